@@ -129,7 +129,10 @@ struct KeepLeftover {
     plat::Buffer& rr = in.rr;
     rr.clear_read_limit();
     rr.clear_failed();
-    if (pos < end) {
+    if (pos == 0) {
+      result.left = end;  // nothing was cut: the bytes already stand at the start
+      rr.seek(end);
+    } else if (pos < end) {
       result.left = end - pos;
       if (in.rb.size() < result.left) in.rb.resize(result.left);
       in.rb.copy_from(rr, pos, result.left, 0);
