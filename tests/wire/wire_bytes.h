@@ -21,6 +21,12 @@ inline plat::Buffer reader(const Bytes& bytes) {
   return b;
 }
 
+inline Bytes f64(double v) {
+  plat::Buffer b;
+  b.write_f64(v);
+  return written(b);
+}
+
 inline Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
