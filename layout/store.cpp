@@ -1,0 +1,178 @@
+// The element store: rows, ids, trees, and properties by name.
+#include <utility>
+
+#include "layout/constants.h"
+#include "layout/wle.h"
+
+namespace wle {
+
+Wle::Wle(plat::Engine& engine, std::string site_host) : engine_(engine), site_host_(std::move(site_host)) {
+  wle_init();
+}
+
+void Wle::wle_init() {
+  rows_.clear();
+  free_.clear();
+  lists_.clear();
+  constant_maps_.clear();
+  dictionaries_.clear();
+  style_maps_.clear();
+  style_registry_.clear();
+  constant_registry_.clear();
+  global_constants_ = constant_maps_.add(builtin_constants(site_host_));
+  fonts_ = {};
+  font_loading_ = true;
+  caches_.clear();
+  cache_counter_ = 0;
+}
+
+void Wle::error(const std::string& message) {
+  engine_.log().fatal(message);
+  throw Abort{};
+}
+
+int Wle::wle_create(int type) {
+  int id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+  } else {
+    id = static_cast<int>(rows_.size());
+    rows_.emplace_back();
+  }
+  Row& r = rows_[id];
+  for (int p = 1; p < kPropertyCount; ++p) r.v[p] = property_default(p, type);
+  r.v[prop::children] = type == type::copy ? -1 : lists_.add();
+  r.live = true;
+  return id;
+}
+
+void Wle::wle_copy(int target, int source) {
+  if (target < 0 || source < 0 || target >= row_count() || source >= row_count()) return;
+  for (int p = 1; p < kPropertyCount; ++p) {
+    if (p == prop::mouse_hover || (p >= prop::select1 && p <= prop::next_enter)) continue;
+    rows_[target].v[p] = rows_[source].v[p];
+  }
+}
+
+int Wle::wle_add(int parent, int child) {
+  if (parent == -1 || child == -1) return 0;
+  if (ChildList* kids = children(parent)) kids->push_back(child);
+  return 0;
+}
+
+ChildList* Wle::children(int e) {
+  if (e < 0 || e >= row_count()) return nullptr;
+  return lists_.get(static_cast<int>(rows_[e].v[prop::children].number()));
+}
+
+const ChildList* Wle::children(int e) const {
+  if (e < 0 || e >= row_count()) return nullptr;
+  return lists_.get(static_cast<int>(rows_[e].v[prop::children].number()));
+}
+
+int Wle::wle_find(int element, std::string_view name) const {
+  if (element < 0 || element >= row_count()) return -1;
+  std::vector<int> stack{element};  // pre-order without recursion
+  while (!stack.empty()) {
+    int e = stack.back();
+    stack.pop_back();
+    if (e < 0 || e >= row_count()) continue;
+    const Value& n = rows_[e].v[prop::name];
+    if (n.is_text() && n.raw_text() == name) return e;
+    if (const ChildList* kids = children(e))
+      for (auto it = kids->rbegin(); it != kids->rend(); ++it) stack.push_back(*it);
+  }
+  return -1;
+}
+
+int Wle::wle_hashname(std::string_view property) const {
+  int i = property_index(property);
+  return i < 0 ? 0 : i;
+}
+
+Value Wle::wle_get(int element, std::string_view property) {
+  int i = property_index(property);
+  if (i < 0) {
+    try {
+      error("Trying to access element " + std::string(property));
+    } catch (const Abort&) {
+      return 0;
+    }
+  }
+  if (element < 0 || element >= row_count()) return 0;
+  return rows_[element].v[i];
+}
+
+int Wle::writable_index(std::string_view property) {
+  int i = property_index(property);
+  if (i < 0 || is_handle_property(i)) error("Trying to access element " + std::string(property));
+  return i;
+}
+
+void Wle::wle_set(int element, std::string_view property, const Value& v) {
+  try {
+    int i = writable_index(property);
+    if (element >= 0 && element < row_count()) rows_[element].v[i] = v;
+  } catch (const Abort&) {
+  }
+}
+
+void Wle::wle_destroy_internal(int element) {
+  if (!live(element)) return;  // an id goes on the free stack once
+  rows_[element].live = false;
+  free_.push_back(element);
+}
+
+void Wle::destroy_one(int e) {
+  Row& r = rows_[e];
+  lists_.remove(static_cast<int>(r.v[prop::children].number()));
+  // The tween copies share this element's list and maps; only their ids go back.
+  int from = static_cast<int>(r.v[prop::tween_from].number());
+  int to = static_cast<int>(r.v[prop::tween_to].number());
+  for (int s : kStateSlots) style_maps_.remove(static_cast<int>(r.v[s].number()));
+  caches_.erase(static_cast<int>(r.v[prop::child_cache].number()));
+  int surface = static_cast<int>(r.v[prop::surface].number());
+  if (surface != -1 && engine_.draw().surface_exists(surface)) engine_.draw().surface_free(surface);
+  wle_destroy_internal(from);
+  wle_destroy_internal(to);
+  wle_destroy_internal(e);
+  if (auto it = constant_registry_.find(e); it != constant_registry_.end()) {
+    constant_maps_.remove(it->second);
+    constant_registry_.erase(it);
+  }
+  if (auto it = style_registry_.find(e); it != style_registry_.end()) {
+    delete_style_dictionary(it->second);
+    style_registry_.erase(it);
+  }
+}
+
+void Wle::wle_destroy(int element, bool keep) {
+  if (!live(element)) return;
+  // Children before their parent, in list order, without recursion.
+  struct Frame {
+    int id;
+    size_t next;
+  };
+  std::vector<Frame> stack{{element, 0}};
+  for (;;) {
+    Frame& f = stack.back();
+    const ChildList* kids = children(f.id);
+    if (kids && f.next < kids->size()) {
+      int c = (*kids)[f.next++];
+      if (live(c)) stack.push_back({c, 0});
+      continue;
+    }
+    if (stack.size() == 1) break;
+    int id = f.id;
+    stack.pop_back();
+    if (live(id)) destroy_one(id);
+  }
+  if (!keep) {
+    destroy_one(element);
+  } else if (ChildList* kids = children(element)) {
+    kids->clear();
+  }
+}
+
+}  // namespace wle
