@@ -1,0 +1,97 @@
+#include "platform/sdl/host.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace plat::sdl {
+
+SdlHost::~SdlHost() {
+  overlay_draw_.reset();
+  overlay_res_.reset();
+  adverts_.reset();
+  dialogs_.reset();
+  audio_.reset();
+  input_.reset();
+  draw_.reset();
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdl_up_) {
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+  }
+}
+
+std::unique_ptr<SdlHost> make_sdl_host(const std::string& title, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<SdlHost> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  std::unique_ptr<SdlHost> h(new SdlHost());
+  // Touch reaches us as finger events; the mouse must not pretend to be a finger.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL: ") + SDL_GetError());
+  h->sdl_up_ = true;
+  if (TTF_Init() != 0) return fail(std::string("SDL_ttf: ") + TTF_GetError());
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) return fail(std::string("SDL_image: ") + IMG_GetError());
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  h->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                SdlHost::kWidth, SdlHost::kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  if (!h->window_) return fail(std::string("window: ") + SDL_GetError());
+  h->context_ = SDL_GL_CreateContext(h->window_);
+  if (!h->context_) return fail(std::string("OpenGL context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(h->window_, h->context_);
+
+  h->draw_ = std::make_unique<GlDraw>(h->window_, SdlHost::kWidth, SdlHost::kHeight);
+  std::string why;
+  if (!h->draw_->start(why)) return fail("OpenGL: " + why);
+  h->input_ = std::make_unique<SdlInput>(h->window_, SdlHost::kWidth, SdlHost::kHeight);
+  h->audio_ = std::make_unique<SdlAudio>();
+  h->dialogs_ = std::make_unique<SdlDialogs>();
+  h->adverts_ = std::make_unique<SdlAdverts>();
+  h->overlay_res_ = std::make_unique<Resources>();
+  h->overlay_font_ = h->overlay_res_->font_add({"overlay", kDefaultFamily, 14, false, false, 32, 127});
+  h->overlay_draw_ = std::make_unique<Draw>(*h->draw_, *h->overlay_res_);
+
+  SdlHost* host = h.get();
+  host->input_->filter = [host](const InputEvent& e) { return host->dialogs_->handle(e); };
+  host->draw_->overlay = [host] {
+    host->adverts_->draw(*host->overlay_draw_, host->overlay_font_, SdlHost::kWidth, SdlHost::kHeight);
+    host->dialogs_->draw(*host->overlay_draw_, host->overlay_font_, SdlHost::kWidth, SdlHost::kHeight,
+                         static_cast<int64_t>(SDL_GetTicks64()));
+  };
+  return h;
+}
+
+void SdlHost::show_until_dismissed(const std::string& text) {
+  dialogs_->clear();
+  dialogs_->notice(text);
+  std::vector<InputEvent> events;
+  while (dialogs_->open()) {
+    events.clear();
+    input_->poll(events);
+    for (const InputEvent& e : events)
+      if (e.kind == InputEvent::Quit) return;
+    draw_->begin_frame(0);
+    draw_->end_frame();
+    SDL_Delay(16);
+  }
+}
+
+void SdlHost::hook_log(Log& log) {
+  log.on_message([this](const std::string& text) { dialogs_->notice(text); });
+  log.on_fatal([this](const std::string& text) {
+    std::fprintf(stderr, "fatal: %s\n", text.c_str());
+    show_until_dismissed(text);
+    std::exit(1);
+  });
+}
+
+}  // namespace plat::sdl
