@@ -1,0 +1,205 @@
+#pragma once
+// The multiplayer client: one state object per running game, holding every
+// component of the client state, with the package's public `kiv_` scripts and
+// the internal `XServer_` scripts as methods. It reaches the engine through
+// plat::Engine, the sockets through SocketIo and the windows only through
+// WindowHooks.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/accounts.h"
+#include "client/actions.h"
+#include "client/chat.h"
+#include "client/connection.h"
+#include "client/data_blocks.h"
+#include "client/instances.h"
+#include "client/options.h"
+#include "client/own_player.h"
+#include "client/players.h"
+#include "client/remote.h"
+#include "client/scores.h"
+#include "client/service_settings.h"
+#include "client/sessions.h"
+#include "client/socket_io.h"
+#include "client/storage.h"
+#include "client/window_hooks.h"
+#include "client/wire/framing.h"
+#include "platform/engine.h"
+
+namespace kiv {
+
+class Client {
+ public:
+  explicit Client(plat::Engine& engine, ServiceSettings settings = ServiceSettings::from_environment());
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  plat::Engine& engine() { return engine_; }
+
+  // The state, by component.
+  ServiceSettings settings;
+  WindowHooks windows;
+  SocketIo io;
+  SetupOptions options;
+  PackageStatus status;
+  ConnectionState conn;
+  ActionState act;
+  OwnPlayer own;
+  OtherPlayers others;
+  Accounts accounts;
+  ChatState chat;
+  GlobalsAndStorage store;
+  InstanceState inst;
+  Scores scores;
+  Sessions sessions;
+  DataBlocks blocks;
+  RemoteState remote;
+
+  // Start-up and set-up.
+  void kiv_init(int controller_type);
+  void kiv_settings(const plat::Value& simple, const plat::Value& version, double player_type,
+                    double other_type);
+  void XServer_init_qel();
+  void XServer_init();
+
+  // Error routine and checks.
+  void XServer_error(const std::string& text);
+  void XServer_verify();
+  int XServer_require_connection();
+  int XServer_require_login();
+  void kiv_debug_hide_errors() { options.show_errors = false; }
+  void kiv_debug_enable() { options.debugging = true; }
+
+  // Info accessors.
+  double kiv_info_isconnected() const { return conn.connected; }
+  double kiv_info_isloggedin() const { return conn.loggedin && conn.connected; }
+  double kiv_info_isresponding() const { return conn.accepted; }
+  double kiv_info_login_count() const { return status.num_logins; }
+  double kiv_info_ping() const { return status.socket_ping; }
+  double kiv_status() const { return status.statuscode; }
+  double kiv_time() const;
+  double kiv_version() const { return status.kiv_version; }
+  double kiv_instance_created_by_sync() const { return !inst.can_sync; }
+  double kiv_login_errorcode() const { return conn.connected ? accounts.login_error : 24; }
+  double kiv_register_errorcode() const { return accounts.register_status; }
+
+  // Options.
+  void kiv_message_reporting(const plat::Value& flags);
+  void kiv_optimize_variables(const plat::Value& sync_sprite, const plat::Value& sync_imageindex);
+  void kiv_draw_toggle(const plat::Value& flag) { options.draw_enabled = flag.truth(); }
+  void kiv_optimize_enable_speed_polyfill(const plat::Value& flag) {
+    options.enable_speed_polyfill = flag.number();
+  }
+  void kiv_setversion(double version);
+
+  // Logout.
+  void kiv_logout();
+  void XServer_logout();
+
+  // Per-frame driver and action queue.
+  int kiv_step();
+  void XAction(int type, double from);
+  void XAction1(int type, double from, const plat::Value& value);
+  void XServer_disconnected();
+  void XServer_script_push(double entry);
+  double kiv_action_get_id() const;
+  double kiv_action_get_sender() const;
+  plat::Value kiv_action_get_argument(int n);
+  plat::Value kiv_action_get_argument_real(int n) const;
+  std::string kiv_action_get_argument_string(int n) const;
+  std::string kiv_action_get_argument_name(int n) const;
+  double XServer_action_get_argument_isreal(int n) const;
+  double kiv_action_goto_next();
+  // The values of the peer message handed to the p2p callback (its third
+  // argument is 0, the only list); valid while the callback runs.
+  const std::vector<plat::Value>& kiv_action_p2p_list() const { return act.p2p_list; }
+
+  // The callback setters.
+  void kiv_script_set_chat_receive(const plat::Value& h) { set_callback(act.callbacks.chat_recv, h); }
+  void kiv_script_set_chat_verify(const plat::Value& h);
+  void kiv_script_set_kick(const plat::Value& h) { set_callback(act.callbacks.kick, h); }
+  void kiv_script_set_connection_lost(const plat::Value& h) { set_callback(act.callbacks.noconnection, h); }
+  void kiv_script_set_drawchat(const plat::Value& h) { set_callback(act.callbacks.chat_colorscript, h); }
+  void kiv_script_set_login(const plat::Value& h) { set_callback(act.callbacks.login, h); }
+  void kiv_script_set_logout(const plat::Value& h) { set_callback(act.callbacks.logout, h); }
+  void kiv_script_set_p2p(const plat::Value& h) { set_callback(act.callbacks.p2p, h); }
+  void kiv_script_set_roomid(const plat::Value& h) { set_callback(act.callbacks.room, h); }
+  void kiv_script_set_session_change(const plat::Value& h) { set_callback(act.callbacks.session, h); }
+  void kiv_script_set_vs_end(const plat::Value& h) { set_callback(act.callbacks.vs_end, h); }
+  void kiv_script_set_vs_begin(const plat::Value& h) { set_callback(act.callbacks.vs_begin, h); }
+  void kiv_script_set_data_update_result(const plat::Value& h) {
+    set_callback(act.callbacks.data_update_result, h);
+  }
+  void kiv_script_set_authentication_token_received(const plat::Value& h) {
+    set_callback(act.callbacks.auth_token, h);
+  }
+
+  // Connection, framing and flush.
+  int XServer_network_init();
+  void kiv_connect();
+  void XServer_connectdebug();
+  void XServer_preparesend() { conn.b.seek(0); }
+  void XServer_send(int id);
+  void XServer_sendspecial(int id);
+  int XServer_flush();
+  void kiv_network(const plat::NetEvent& event);
+
+  // The network step and its hook.
+  void XServer_step(double room);
+  void XServer_network_update() {}
+
+  // Accounts: the deferred login runs this once the connection is up.
+  void XServer_login_execute();
+
+  // Windows.
+  void kiv_show_message(const std::string& text) { call_hook(windows.show_message, text); }
+
+ private:
+  bool set_callback(plat::ScriptHandle& field, const plat::Value& handle);
+  bool script_ok(plat::ScriptHandle h) const { return engine_.script_exists(h); }
+  void run_script(plat::ScriptHandle h, const std::vector<plat::Value>& args);
+  double current_room();
+  void action_loop();
+  void dispatch_action(const ActionRecord& a);
+  void action_join(const ActionRecord& a, bool notice);
+  void action_leave(const ActionRecord& a, bool notice);
+  void action_chat(const ActionRecord& a);
+  void action_p2p(const ActionRecord& a);
+  void action_instance_created(const ActionRecord& a);
+  void action_resource_report(const ActionRecord& a);
+  void simple_copy_self(double room);
+  void simple_sync_instances(double room);
+  void simple_mirror_others(double room);
+  const plat::Value* argument(int n) const;
+  void queue(ActionRecord a) { act.actions.push_back(std::move(a)); }
+
+  void lose_connection();
+  void start_connection();
+  void drain_script_queue();
+  void send_changes();
+  void smooth_players();
+
+  void dispatch_frame(plat::Buffer& b, const wire::Frame& f);
+  bool frame_short(plat::Buffer& b, const wire::Frame& f);
+  void handle_position(plat::Buffer& b, const wire::Frame& f);
+  void handle_player_full_position(plat::Buffer& b, const wire::Frame& f);
+  void handle_player_join_leave(plat::Buffer& b, const wire::Frame& f);
+  void handle_player_variable(plat::Buffer& b, const wire::Frame& f);
+  void handle_instance_sync(plat::Buffer& b, const wire::Frame& f);
+  void handle_instance_destroy(plat::Buffer& b, const wire::Frame& f);
+  void handle_instance_variable(plat::Buffer& b, const wire::Frame& f);
+  void handle_instance_position(plat::Buffer& b, const wire::Frame& f);
+  void handle_instance_owner(plat::Buffer& b, const wire::Frame& f);
+  void handle_p2p(plat::Buffer& b, const wire::Frame& f);
+  void handle_scores(plat::Buffer& b, const wire::Frame& f);
+  void handle_data_block(plat::Buffer& b, const wire::Frame& f);
+  void handle_sessions(plat::Buffer& b, const wire::Frame& f);
+  void handle_remote(plat::Buffer& b, const wire::Frame& f);
+  void debug_log(const std::string& line) { engine_.log().debug(line); }
+
+  plat::Engine& engine_;
+  double step_room_ = 0;  // the room of the running network step
+};
+
+}  // namespace kiv

@@ -1,0 +1,455 @@
+// Receive handlers of the feature messages (instances, scores, data blocks,
+// sessions, remote commands) and the sends of a logged-in step.
+#include "client/client.h"
+#include "client/sync/position_codec.h"
+#include "client/wire/values.h"
+
+namespace kiv {
+
+namespace {
+
+std::string id_text(double id) { return plat::number_text(id); }
+
+double read_sync_id(plat::Buffer& b) { return b.read_u16() + kSyncIdBase; }
+
+// Reads an InstanceSyncBlock after its SyncId.
+InstanceSyncBlock read_sync_block(plat::Buffer& b, wire::WireCaches& caches) {
+  InstanceSyncBlock s;
+  s.flags = b.read_u8();
+  s.object_index = (s.flags & 8) ? static_cast<double>(b.read_u32()) : b.read_u8();
+  const int xf = (s.flags >> 6) & 3, yf = (s.flags >> 4) & 3;
+  if (xf == 3) {
+    switch (yf) {
+      case 0:
+        break;
+      case 1:
+        s.x = s.y = b.read_u16();
+        break;
+      case 2: {
+        uint32_t p = static_cast<uint32_t>(b.read_u8()) << 16;
+        p |= static_cast<uint32_t>(b.read_u8()) << 8;
+        p |= b.read_u8();
+        s.x = p % 4096;
+        s.y = (p >> 12) % 4096;
+        break;
+      }
+      default:
+        s.x = b.read_s32();
+        s.y = b.read_s32();
+    }
+  } else {
+    s.x = xf == 0 ? b.read_u8() : xf == 1 ? b.read_u8() * 2.0 : b.read_u16();
+    s.y = yf == 0 ? b.read_u8() : yf == 1 ? b.read_u8() * 2.0 : yf == 2 ? b.read_u16() : b.read_s32();
+  }
+  const sync::Motion m = (s.flags & 4) ? sync::read_motion12(b) : sync::motion_nibble_unpack(b.read_u8());
+  s.direction = m.direction;
+  s.speed = m.speed;
+  const int count = (s.flags & 3) == 3 ? b.read_u8() : (s.flags & 3);
+  for (int i = 0; i < count && !b.failed(); ++i) s.variables.push_back(caches.read_variable(b, 4));
+  return s;
+}
+
+}  // namespace
+
+void Client::handle_instance_sync(plat::Buffer& b, const wire::Frame& f) {
+  debug_log("Syncing instance...");
+  const wire::PlayerId sender = conn.caches.XKiv_cache_player_read(b);
+  const bool once = f.id == 26 || f.id == 27;
+  const double sid = once ? -1 : read_sync_id(b);
+  InstanceSyncBlock s = read_sync_block(b, conn.caches);
+  if (frame_short(b, f)) return;
+  s.sync_id = sid;
+  const bool full = f.id == 29 || f.id == 30;
+
+  ActionRecord a{once ? 4 : full ? 14 : 13, static_cast<double>(sender), {}, {}};
+  const char* names[] = {"syncID", "object_index", "x", "y", "direction", "speed", "variable_count"};
+  const double values[] = {
+      sid, s.object_index, s.x, s.y, s.direction, s.speed, static_cast<double>(s.variables.size())};
+  for (int i = 0; i < 7; ++i) {
+    a.args.push_back(values[i]);
+    a.names[i] = names[i];
+  }
+  for (size_t i = 0; i < s.variables.size(); ++i) {
+    a.args.push_back(s.variables[i].value);
+    a.names[static_cast<int>(7 + i)] = s.variables[i].name;
+  }
+
+  if (!once) {
+    InstanceRecord r;
+    r.sync_id = sid;
+    r.x = s.x;
+    r.y = s.y;
+    r.speed = s.speed;
+    r.direction = s.direction;
+    r.full_sync = full;
+    r.owner = sender;
+    r.vars["room"] = step_room_;
+    r.prec["room"] = own.default_prec;
+    r.vars["x"] = s.x;
+    r.vars["y"] = s.y;
+    r.smooth.x = r.smooth.last_x = r.smooth.last_xto = s.x;
+    r.smooth.y = r.smooth.last_y = r.smooth.last_yto = s.y;
+    r.smooth.speed = r.smooth.last_speed = s.speed;
+    r.smooth.direction = r.smooth.last_direction = s.direction;
+    if (full) {
+      for (const wire::VariableRecord& v : s.variables) {
+        r.vars[v.name] = v.value;
+        r.prec[v.name] = 0.01;
+        r.variable_names.push_back(v.name);
+      }
+    }
+    // A SyncId the service hands out again replaces its old record.
+    if (inst.instance.count(sid)) std::erase(inst.instance_idmap, sid);
+    inst.instance[sid] = std::move(r);
+    inst.instance_idmap.push_back(sid);
+  }
+  queue(std::move(a));
+}
+
+void Client::handle_instance_destroy(plat::Buffer& b, const wire::Frame& f) {
+  const double sid = read_sync_id(b);
+  if (frame_short(b, f)) return;
+  const bool debug = engine_.debug_mode;
+  if (debug) debug_log("Destroy " + id_text(sid));
+  double local = -4;
+  if (InstanceRecord* r = inst.find(sid)) {
+    local = r->instance_id;
+    if (debug) debug_log("IID: " + id_text(local));
+    inst.instance_map.erase(local);
+    std::erase(inst.instance_idmap, sid);
+    inst.instance.erase(sid);
+  }
+  queue(ActionRecord{11, 0, {sid, local}, {}});
+}
+
+void Client::handle_instance_variable(plat::Buffer& b, const wire::Frame& f) {
+  const double sid = read_sync_id(b);
+  if (frame_short(b, f)) return;
+  InstanceRecord* r = inst.find(sid);
+  if (!r) {
+    if (engine_.debug_mode) debug_log("Server sent unknown syncID");
+    return;
+  }
+  wire::VariableRecord v = conn.caches.read_variable(b, 5);
+  if (frame_short(b, f)) return;
+  r->prec.try_emplace(v.name, 0.01);
+  r->vars[v.name] = std::move(v.value);
+}
+
+void Client::handle_instance_position(plat::Buffer& b, const wire::Frame& f) {
+  const double sid = read_sync_id(b);
+  sync::Position4D pos;
+  pos.x = b.read_s32();
+  pos.y = b.read_s32();
+  const sync::Motion m = sync::read_motion12(b);
+  if (frame_short(b, f)) return;
+  pos.speed = m.speed;
+  pos.direction = m.direction;
+  InstanceRecord* r = inst.find(sid);
+  if (!r) {
+    if (engine_.debug_mode) debug_log("Server sent unknown syncID");
+    return;
+  }
+  sync::receive_position(r->smooth, r->mirror(), pos, sync::PositionKind::kInstance, others.smoothing,
+                         engine_.micros());
+}
+
+void Client::handle_instance_owner(plat::Buffer& b, const wire::Frame& f) {
+  const double sid = read_sync_id(b);
+  const wire::PlayerId owner = conn.caches.XKiv_cache_player_read(b);
+  if (frame_short(b, f)) return;
+  if (InstanceRecord* r = inst.find(sid))
+    r->owner = owner;
+  else if (engine_.debug_mode)
+    debug_log("Received takeover-request for instance that does not exist.");
+}
+
+void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
+  switch (f.id) {
+    case 40:
+    case 54: {
+      const double id = b.read_u32();
+      const std::string text = wire::XServer_readstring(b);
+      const std::string short_name = wire::XServer_readstring(b);
+      if (frame_short(b, f)) return;
+      if (f.id == 40) {
+        scores.achievement[short_name] = AchievementRecord{id, text, short_name, false};
+        scores.achievement_idmap.push_back(short_name);
+        scores.achievement_idmap2[id] = short_name;
+        if (options.show_errors) debug_log("Achievement: " + short_name + " => " + text);
+      } else {
+        scores.stat[short_name] = StatisticRecord{id, text, short_name, 0};
+        scores.stat_idmap.push_back(short_name);
+      }
+      return;
+    }
+    case 41: {
+      const double id = b.read_u32();
+      if (frame_short(b, f)) return;
+      auto it = scores.achievement_idmap2.find(id);
+      if (it == scores.achievement_idmap2.end()) return;
+      auto a = scores.achievement.find(it->second);
+      if (a == scores.achievement.end()) return;
+      a->second.reached = true;
+      if (options.show_errors) debug_log("Achievement " + it->second + " has been reached");
+      return;
+    }
+    case 42: {
+      const double list = b.read_u32();
+      const std::string title = wire::XServer_readstring(b);
+      if (frame_short(b, f)) return;
+      if (scores.highscore.count(list)) return;
+      scores.highscore[list] = HighscoreList{list, title, {}};
+      scores.highscore_ids.push_back(list);
+      return;
+    }
+    case 43: {
+      const double list = b.read_u32();
+      const std::string name = wire::XServer_readstring(b);
+      const double score = b.read_f64();
+      if (frame_short(b, f)) return;
+      auto it = scores.highscore.find(list);
+      if (it != scores.highscore.end()) it->second.entries.push_back({name, score});
+      return;
+    }
+    case 44: {
+      const double list = b.read_u32();
+      if (frame_short(b, f)) return;
+      auto it = scores.highscore.find(list);
+      if (it != scores.highscore.end()) it->second.entries.clear();
+      return;
+    }
+    case 45:
+    case 58: {
+      const double result = b.read_u8();
+      if (frame_short(b, f)) return;
+      if (f.id == 45) {
+        XAction(41, result);
+      } else {
+        scores.friend_request_result = result;
+        XAction1(36, result, result);
+      }
+      return;
+    }
+    case 46:
+    case 47:
+    case 48: {
+      const double user = b.read_u32();
+      const std::string name = wire::XServer_readstring(b);
+      if (frame_short(b, f)) return;
+      auto it = scores.friends.find(user);
+      if (f.id == 46) {
+        if (it != scores.friends.end()) return;
+        scores.friends[user] = FriendRecord{user, name, false};
+        scores.friend_idmap.push_back(user);
+      } else if (it != scores.friends.end()) {
+        it->second.online = f.id == 47;
+        XAction(f.id == 47 ? 15 : 16, user);
+      }
+      return;
+    }
+    case 55: {
+      const double id = b.read_u32();
+      const double value = b.read_f64();
+      if (frame_short(b, f)) return;
+      for (auto& [name, stat] : scores.stat) {
+        if (stat.id != id) continue;
+        stat.value = value;
+        return;
+      }
+      debug_log("Unknown statistic received");
+      return;
+    }
+  }
+}
+
+void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
+  const double block = b.read_s32();
+  if (f.id == 76) {
+    const int lock = b.read_u8();
+    if (frame_short(b, f)) return;
+    blocks.blocks[block].locked = lock != 0;
+    return;
+  }
+  const int32_t length = b.read_s32();
+  std::vector<uint8_t> bytes;
+  if (length > 0 && static_cast<size_t>(length) <= b.remaining()) {
+    bytes.resize(static_cast<size_t>(length));
+    b.read_bytes(bytes.data(), bytes.size());
+  } else if (length > 0) {
+    b.read_u8();  // longer than its frame: marks the frame short
+    b.seek(f.end);
+  }
+  if (frame_short(b, f)) return;
+  DataBlock& d = blocks.blocks[block];
+  if (length >= 0) d.bytes = std::move(bytes);
+  d.open = true;
+  XAction1(40, block, d.open_callback);
+}
+
+void Client::handle_sessions(plat::Buffer& b, const wire::Frame& f) {
+  switch (f.id) {
+    case 90: {
+      const int32_t t = b.read_s32();
+      if (frame_short(b, f)) return;
+      sessions.vs_time = t;
+      if (options.show_errors) debug_log("Time left: " + id_text(t));
+      return;
+    }
+    case 91:
+      sessions.vs_ready = false;
+      others.clear();
+      inst.clear();
+      XAction(29, 0);
+      return;
+    case 92: {
+      const double id = b.read_u16();
+      if (frame_short(b, f)) return;
+      sessions.session_id = id;
+      XAction(28, id);
+      return;
+    }
+    case 94: {
+      const int n = b.read_u8();
+      std::vector<SessionRecord> list;
+      for (int i = 0; i < n && !b.failed(); ++i) {
+        SessionRecord s;
+        s.id = b.read_u32();
+        s.type = b.read_u8();
+        s.players = b.read_u8();
+        s.tag = wire::XServer_readstring(b);
+        list.push_back(std::move(s));
+      }
+      if (frame_short(b, f)) return;
+      sessions.session.clear();
+      sessions.session_list.clear();
+      for (SessionRecord& s : list) {
+        sessions.session_list.push_back(s.id);
+        sessions.session[s.id] = std::move(s);
+      }
+      return;
+    }
+  }
+}
+
+void Client::handle_remote(plat::Buffer& b, const wire::Frame& f) {
+  switch (f.id) {
+    case 20: {
+      const double kind = b.read_u8();
+      if (frame_short(b, f)) return;
+      XAction(6, kind);
+      return;
+    }
+    case 21: {
+      const double sound = b.read_s32();
+      const int op = b.read_u8();
+      if (frame_short(b, f)) return;
+      XAction(7 + op, sound);
+      return;
+    }
+    case 65:
+    case 66:
+      remote.update_avaiable = f.id == 65;
+      remote.received_update = 1;
+      return;
+    case 80:
+    case 84: {
+      const double v = b.read_s32();
+      if (frame_short(b, f)) return;
+      XAction1(f.id == 80 ? 21 : 25, 0, v);
+      return;
+    }
+    case 81:
+    case 82:
+    case 83:
+      XAction(22 + (f.id - 81), 0);
+      return;
+    case 85:
+      XAction(26, 0);
+      return;
+    case 132: {
+      const double number = b.read_u32();
+      std::string code = wire::XServer_readstring(b);
+      std::string name = wire::XServer_readstring(b);
+      std::string languages = wire::XServer_readstring(b);
+      if (frame_short(b, f)) return;
+      remote.loc_isonum = number;
+      remote.loc_countrycode = std::move(code);
+      remote.loc_countryname = std::move(name);
+      remote.loc_languages = std::move(languages);
+      return;
+    }
+    case 144: {
+      const double id = b.read_s32();
+      if (frame_short(b, f)) return;
+      XAction(50, id);
+      return;
+    }
+    case 145: {
+      const std::string token = wire::XServer_readstring(b);
+      if (frame_short(b, f)) return;
+      XAction1(51, 0, token);
+      return;
+    }
+  }
+}
+
+void Client::send_changes() {
+  plat::Buffer& body = conn.b;
+  plat::Buffer& stream = conn.send_buffer;
+  for (const std::string& name : store.global_changed) {
+    auto p = store.global_prec.find(name);
+    XServer_preparesend();
+    conn.caches.XServer_writevariable(body, stream, 1, name, store.global[name],
+                                      p == store.global_prec.end() ? 0.01 : p->second);
+    XServer_send(6);
+  }
+  store.global_changed.clear();
+
+  for (const std::string& name : own.changed) {
+    const plat::Value& v = own.self[name];
+    auto p = own.prec.find(name);
+    if (engine_.debug_mode) debug_log("Sending variable " + name + " = " + v.text());
+    XServer_preparesend();
+    conn.caches.XServer_writevariable(body, stream, 0, name, v,
+                                      p == own.prec.end() ? own.default_prec : p->second);
+    XServer_send(3);
+  }
+  own.changed.clear();
+
+  const double own_id = static_cast<double>(accounts.player_id);
+  for (double sid : inst.instance_idmap) {
+    InstanceRecord* r = inst.find(sid);
+    if (!r) continue;
+    if (r->full_sync && static_cast<double>(r->owner) != own_id)
+      sync::XServer_updateposition(r->smooth, r->mirror(), others.smoothing, engine_.micros());
+    const int offset = static_cast<int>(sid - kSyncIdBase);
+    for (const std::string& name : r->variable_changed) {
+      auto p = r->prec.find(name);
+      XServer_preparesend();
+      body.write_u16(static_cast<uint32_t>(offset));
+      conn.caches.XServer_writevariable(body, stream, 5, name, r->vars[name],
+                                        p == r->prec.end() ? own.default_prec : p->second);
+      XServer_send(61);
+    }
+    r->variable_changed.clear();
+    if (r->has_moved) {
+      r->has_moved = false;
+      XServer_preparesend();
+      sync::write_instance4d(body, offset, r->x, r->y, r->speed, r->direction);
+      XServer_send(62);
+    }
+  }
+
+  XServer_preparesend();
+  if (const int id = sync::own_position_step(own.position, body)) XServer_send(id);
+}
+
+void Client::smooth_players() {
+  const int64_t now = engine_.micros();
+  for (wire::PlayerId id : others.idmap)
+    if (PlayerRecord* p = others.find(id))
+      sync::XServer_updateposition(p->smooth, p->mirror(), others.smoothing, now);
+}
+
+}  // namespace kiv
