@@ -1,0 +1,152 @@
+#include "tools/local-service/service.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace kiv::local {
+
+namespace {
+
+constexpr uint8_t kPing = 100;
+constexpr uint8_t kPingHigh = 101;
+
+int64_t steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+LocalService::LocalService() : now_ms(steady_ms) {}
+
+bool LocalService::listen(int port) { return listener_.listen(port); }
+
+std::vector<int> LocalService::connections() const {
+  std::vector<int> ids;
+  for (const auto& [id, c] : conns_) ids.push_back(id);
+  return ids;
+}
+
+Connection* LocalService::connection(int id) {
+  auto it = conns_.find(id);
+  return it == conns_.end() ? nullptr : &it->second;
+}
+
+const std::vector<ReceivedFrame>& LocalService::received(int id) const {
+  static const std::vector<ReceivedFrame> kNone;
+  auto it = conns_.find(id);
+  return it == conns_.end() ? kNone : it->second.received;
+}
+
+void LocalService::send(int id, uint8_t message, const plat::Buffer& body) {
+  if (Connection* c = connection(id)) wire::send_frame(c->out, message, body, wire::Writer::kService);
+}
+
+void LocalService::send(int id, uint8_t message) { send(id, message, plat::Buffer()); }
+
+void LocalService::ping(int id) {
+  Connection* c = connection(id);
+  if (!c) return;
+  // The client reads 3 x p ms, or 3 x p + 768 ms from message 101.
+  const int64_t ms = std::max<int64_t>(0, c->ping_ms);
+  plat::Buffer body;
+  if (ms > 765) {
+    body.write_u8(static_cast<uint32_t>(std::min<int64_t>(255, (ms - 768) / 3)));
+    send(id, kPingHigh, body);
+  } else {
+    body.write_u8(static_cast<uint32_t>(ms / 3));
+    send(id, kPing, body);
+  }
+  c->ping_sent_ms = c->last_ping_ms = now_ms();
+}
+
+void LocalService::close(int id) { conns_.erase(id); }
+
+void LocalService::poll() {
+  accept_new();
+  const int64_t now = now_ms();
+  for (auto it = conns_.begin(); it != conns_.end();) {
+    Connection& c = it->second;
+    bool open = read(c);
+    if (open && c.accepted && ping_interval_ms > 0 && c.ping_sent_ms < 0 &&
+        now - c.last_ping_ms >= ping_interval_ms)
+      ping(c.id);
+    open = open && flush(c);
+    it = open ? std::next(it) : conns_.erase(it);
+  }
+}
+
+void LocalService::accept_new() {
+  for (;;) {
+    plat::TcpSocket s = listener_.accept();
+    if (!s.open()) return;
+    Connection& c = conns_[next_id_];
+    c.id = next_id_++;
+    c.socket = std::move(s);
+    c.in.writer = wire::Writer::kClient;
+    c.in.u16_next = true;
+    c.last_ping_ms = now_ms();
+  }
+}
+
+// Reads what arrived and handles every complete frame. False when the client
+// went away.
+bool LocalService::read(Connection& c) {
+  std::vector<uint8_t> bytes;
+  bool open = true;
+  for (;;) {
+    const long r = c.socket.recv(bytes);
+    if (r == 0) break;
+    if (r < 0) {
+      open = false;
+      break;
+    }
+  }
+  if (!bytes.empty()) wire::receive_bytes(c.in, bytes.data(), bytes.size());
+  wire::cut_frames(c.in, [&](plat::Buffer& b, const wire::Frame& f) { handle(c, f.id, b, f.end); });
+  return open;
+}
+
+// The message switch.
+void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size_t end) {
+  const size_t start = payload.tell();
+  if (!c.accepted) {
+    // Only a ConnectionRequest opens a connection; anything else first is dropped.
+    if (id == wire::kConnectionRequestId && wire::read_connection_request(payload, c.request)) {
+      c.accepted = true;
+      send(c.id, wire::kConnectionRequestId);
+    }
+    return;
+  }
+  ReceivedFrame frame{id, std::vector<uint8_t>(payload.data() + start, payload.data() + end)};
+  switch (id) {
+    case kPing:
+      if (c.ping_sent_ms >= 0) {
+        c.ping_ms = now_ms() - c.ping_sent_ms;
+        c.ping_sent_ms = -1;
+        ++c.pings_answered;
+      }
+      break;
+    default:
+      if (wire::is_definition(id)) c.caches.apply_definition(id, payload);
+  }
+  c.received.push_back(std::move(frame));
+}
+
+// Sends what is waiting; keeps what the socket does not take now. False when
+// the socket failed.
+bool LocalService::flush(Connection& c) {
+  size_t size = c.out.tell(), sent = 0;
+  while (sent < size) {
+    const long r = c.socket.send(c.out.data() + sent, size - sent);
+    if (r < 0) return false;
+    if (r == 0) break;
+    sent += static_cast<size_t>(r);
+  }
+  if (sent > 0 && sent < size) std::memmove(c.out.data(), c.out.data() + sent, size - sent);
+  c.out.seek(size - sent);
+  return true;
+}
+
+}  // namespace kiv::local
