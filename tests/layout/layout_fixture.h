@@ -1,0 +1,35 @@
+#pragma once
+// A headless engine in a 640 by 360 room with a layout engine on top.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout/wle.h"
+#include "platform/headless/host.h"
+
+struct LayoutTest : ::testing::Test {
+  LayoutTest() {
+    host.engine.add_room(plat::RoomInfo{"room", 640, 360});
+    host.engine.start();
+  }
+
+  // The message of the fatal error an action raises, or "" when none.
+  template <class F>
+  std::string fatal_of(F&& action) {
+    try {
+      action();
+    } catch (const plat::FatalError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  // Box of an element as {x1, y1, x2, y2}.
+  std::vector<double> box(int e) const {
+    return {w.num(e, wle::prop::x1), w.num(e, wle::prop::y1), w.num(e, wle::prop::x2),
+            w.num(e, wle::prop::y2)};
+  }
+
+  plat::HeadlessHost host;
+  wle::Wle w{host.engine};
+};

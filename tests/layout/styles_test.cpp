@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "layout_fixture.h"
+
+using namespace wle;
+using plat::Value;
+
+using StylesTest = LayoutTest;
+
+TEST_F(StylesTest, ValueTokens) {
+  struct Case {
+    const char* token;
+    Value value;
+  };
+  const Case cases[] = {
+      {"$FF", 255},       {"$ff0000", 16711680},
+      {"$", 0},           {"$0000FF", 255},
+      {"'abc'", "abc"},   {"\"abc\"", "abc"},
+      {"'", ""},          {"'a b'", "a b"},
+      {"true", 1},        {"false", 0},
+      {"max", -11},       {"min", -10},
+      {"preferred", -12}, {"Max", 0},
+      {"top", 0},         {"bottom", 1},
+      {"stretch", 0},     {"crop-center", 1},
+      {"crop", 2},        {"scale", 3},
+      {"sin", 1},         {"ease", 2},
+      {"shake", 3},       {"12.5", 12.5},
+      {"-3", -3},         {"@c_text", 1787748},
+      {"@f_small", -4},   {"@txt_login", "Login"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(w.wle_parse_value(c.token, w.global_constants()), c.value) << c.token;
+}
+
+TEST_F(StylesTest, ConstantsSection) {
+  int m = w.wle_parse_valuelist("a:'x;\r\ny';\r\n\tb:@c_text;c:1;c:2;d:\"q'q\";tail", w.global_constants());
+  ConstantMap& c = *w.constant_map(m);
+  EXPECT_EQ(c.at("a"), Value("x;\r\ny"));  // quoted: line breaks and ";" kept
+  EXPECT_EQ(c.at("b"), Value(1787748));
+  EXPECT_EQ(c.at("c"), Value(1));  // the first entry of a name wins
+  EXPECT_EQ(c.at("d"), Value("q'q"));
+  EXPECT_EQ(c.size(), 4u);  // text after the last ";" is ignored
+}
+
+// Each block below is read alone; the expected entries are all it holds.
+TEST_F(StylesTest, StyleBlocksAndShorthands) {
+  struct Case {
+    const char* section;
+    const char* block;
+    StyleMap expected;
+  };
+  const Case cases[] = {
+      {"a:{margin:5;margin-left:1;}",
+       "a",
+       {{prop::margin_left, 1}, {prop::margin_right, 5}, {prop::margin_top, 5}, {prop::margin_bottom, 5}}},
+      {"a:{margin-left:1;margin:5;}",
+       "a",
+       {{prop::margin_left, 1}, {prop::margin_right, 5}, {prop::margin_top, 5}, {prop::margin_bottom, 5}}},
+      {"a:{margin:5;margin:7;}",
+       "a",
+       {{prop::margin_left, 5}, {prop::margin_right, 5}, {prop::margin_top, 5}, {prop::margin_bottom, 5}}},
+      {"a:{padding:$10;}",
+       "a",
+       {{prop::padding_left, 16},
+        {prop::padding_right, 16},
+        {prop::padding_top, 16},
+        {prop::padding_bottom, 16}}},
+      {"a:{background:@c_border;}",
+       "a",
+       {{prop::background_alpha, 1},
+        {prop::background_1, 1469862},
+        {prop::background_2, 1469862},
+        {prop::background_3, 1469862},
+        {prop::background_4, 1469862}}},
+      {"a:{background-2:3;}", "a", {{prop::background_alpha, 1}, {prop::background_2, 3}}},
+      {"a:{background-alpha:0.5;background-1:3;}",
+       "a",
+       {{prop::background_alpha, 0.5}, {prop::background_1, 3}}},
+      {"a:{background-1:3;background-alpha:0.5;}",
+       "a",
+       {{prop::background_alpha, 0.5}, {prop::background_1, 3}}},
+      {"a:{b:{alpha:1;}width:max;}", "a", {{prop::width, -11}}},
+      {"a:{b:{alpha:1;}width:max;}", "a.b", {{prop::alpha, 1}}},
+      {"a : { b : { c : { tween-type : shake ; } } }", "a.b.c", {{prop::tween_type, 3}}},
+      {"overlay:{}", "overlay", {}},
+      {"a:{x1:1;}a:{x1:2;}", "a", {{prop::x1, 1}}},  // the first block of a name counts
+      {"a:{tip-text:'three little words';}", "a", {{prop::tip_text, "threelittlewords"}}},
+      {"a:{width:5;", "a", {{prop::width, 5}}},  // an unclosed block ends with the text
+      {"a:{tween_from:3;UNUSED3:1;}", "a", {{prop::tween_from, 3}, {prop::unused3, 1}}},
+  };
+  for (const Case& c : cases) {
+    int d = w.new_style_dictionary();
+    w.wle_parse_styles(c.section, d, w.global_constants());
+    int m = w.wle_find_style(d, c.block);
+    ASSERT_NE(m, -1) << c.section;
+    EXPECT_EQ(*w.style_map(m), c.expected) << c.section << " / " << c.block;
+  }
+}
+
+TEST_F(StylesTest, ErrorsOfTokensConstantsAndStyles) {
+  const int g = w.global_constants();
+  auto styles = [&](const char* text) {
+    return [this, text, g] { w.wle_parse_styles(text, w.new_style_dictionary(), g); };
+  };
+  struct Case {
+    std::function<void()> action;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[&] { w.wle_parse_valuelist("a:b:c;", g); }, "KVWML: Unexpected token ':' near :c;"},
+      {[&] { w.wle_parse_valuelist("a\"b:1;", g); }, "KVWML: Unexpected token '\"' near \"b:1;"},
+      {[&] { w.wle_parse_valuelist("a:@nope;", g); }, "Constant does not exist: @nope"},
+      {[&] { w.wle_parse_value("@c_text", -1); }, "Cannot use constants here: @c_text"},
+      {[&] { w.wle_find_style(w.new_style_dictionary(), "nope"); }, "Undefined style name 'nope'"},
+      {styles("width: 5;"), "Error while parsing styles: property 'width' out of bounds: 'width: 5;'"},
+      {styles("a:{}}"), "Error while parsing styles: too many } at pos 5 in code a:{}}"},
+      {styles("a:{colour:1;}"), "Unknown parameter: colour"},
+      {styles("a:{children:1;}"), "Unknown parameter: children"},
+      {styles("a:{surface:1;}"), "Unknown parameter: surface"},
+      {styles("a:{on-hover:1;}"), "Unknown parameter: on-hover"},
+      {styles("a:{child-cache:1;}"), "Unknown parameter: child-cache"},
+      {styles("a:{x1:@nope;}"), "Constant does not exist: @nope"},
+      // The reader always advances: a missing ":" or ";" is reported.
+      {styles("a:{width}"), "Error while parsing styles: missing ':' near 'width}'"},
+      {styles("a:{width:5}"), "Error while parsing styles: missing ';' after property 'width'"},
+      {styles("a:{x1:1;}b"), "Error while parsing styles: missing ':' near 'b'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fatal_of(c.action), c.message);
+}
+
+TEST_F(StylesTest, WindowConstantsAreCopiedAtLoad) {
+  const char* doc =
+      "<styles>t:{color:@c_text;}</styles><layout><label name[l] style[t]>@c_text</label></layout>";
+  int own = w.wle_load(std::string("<constants>@c_text:7;</constants>") + doc);
+  int before = w.wle_load(doc);
+  w.wle_set_constant("c_text", 0);
+  int after = w.wle_load(doc);
+  EXPECT_EQ(w.num(own, prop::color), 7);
+  EXPECT_EQ(w.get(own, prop::text), Value("7"));
+  EXPECT_EQ(w.num(before, prop::color), 1787748);
+  EXPECT_EQ(w.num(after, prop::color), 0);
+  EXPECT_EQ(w.constant_map(w.wle_get_constantdata(before))->at("@c_text"), Value(1787748));
+  EXPECT_EQ(w.constant_map(w.wle_get_constantdata(own))->at("@txt_login"), Value("Login"));
+}
