@@ -1,3 +1,5 @@
+// SHA-512 through libcrypto's EVP interface, base64 and the password digests.
+// Callers: see crypto.h.
 #include "client/services/crypto.h"
 
 #include <openssl/crypto.h>

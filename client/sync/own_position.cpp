@@ -1,3 +1,4 @@
+// The own position's sending rule with dead reckoning. Callers: see own_position.h.
 #include "client/sync/own_position.h"
 
 #include <cmath>

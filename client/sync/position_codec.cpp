@@ -1,3 +1,5 @@
+// Position codec: Compact4D, Motion12, MotionNibble and the small speed and
+// direction bytes. Callers: see position_codec.h.
 #include "client/sync/position_codec.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Position smoothing of other players and foreign instances, eleven modes.
+// Callers: see smoothing.h.
 #include "client/sync/smoothing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SHA-512 digests, base64 and the salted password digests against known values.
 #include "client/services/crypto.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The own position's sending rule: which steps send, what the mask gathers.
 #include "client/sync/own_position.h"
 
 #include <gtest/gtest.h>

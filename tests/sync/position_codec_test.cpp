@@ -1,3 +1,5 @@
+// Exact bytes of the position forms, their boundaries, and the reader's
+// handling of every form and of short frames.
 #include "client/sync/position_codec.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Smoothing modes against their formulas, the window start, and that no mode
+// runs away once positions stop arriving.
 #include "client/sync/smoothing.h"
 
 #include <gtest/gtest.h>
