@@ -89,13 +89,20 @@ std::string FontCache::key(const FontInfo& f) {
 
 FontCache::Entry& FontCache::entry(const FontInfo& f) {
   int px = pixel_size(f);
+  if (last_ && px == pixel_size(last_info_) && f.bold == last_info_.bold && f.italic == last_info_.italic &&
+      f.family == last_info_.family)
+    return *last_;
   std::string key = FontCache::key(f);
   auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  Entry e;
-  e.font = open(f, px);
-  e.ascii.fill(-1);
-  return fonts_.emplace(std::move(key), e).first->second;
+  if (it == fonts_.end()) {
+    Entry e;
+    e.font = open(f, px);
+    e.ascii.fill(-1);
+    it = fonts_.emplace(std::move(key), e).first;
+  }
+  last_ = &it->second;
+  last_info_ = f;
+  return *last_;
 }
 
 TTF_Font* FontCache::get(const FontInfo& f) { return entry(f).font; }

@@ -46,6 +46,10 @@ class FontCache {
   TTF_Font* open(const FontInfo& f, int px);
 
   std::map<std::string, Entry> fonts_;
+  // The last font asked for: text is measured glyph by glyph in one font, so
+  // this spares building a key per glyph.
+  Entry* last_ = nullptr;
+  FontInfo last_info_;
   _FcConfig* fc_ = nullptr;
 };
 

@@ -132,3 +132,16 @@ TEST_F(SdlTest, OpenDialogTakesKeysFromTheGameAndIsDrawnOverTheFrame) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].result, "a");
 }
+
+TEST_F(SdlTest, FatalPanelWaitsForDismissalThenReturns) {
+  host->dialogs().show_message("waiting before");  // dropped: the fatal message comes first
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_RETURN;
+  SDL_PushEvent(&e);
+  host->show_until_dismissed("Kivelo Server - Update");
+  EXPECT_FALSE(host->dialogs().open());
+  std::vector<DialogResult> r;
+  host->dialogs().poll(r);
+  EXPECT_TRUE(r.empty());
+}

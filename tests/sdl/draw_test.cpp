@@ -229,3 +229,20 @@ TEST_F(SdlTest, DegenerateCameraKeepsTheLastOne) {
   draw().set_3d(false);
   EXPECT_TRUE(near(finish()->at(320, 180), kYellow));
 }
+
+TEST_F(SdlTest, BlendModesCombineWithWhatIsBelow) {
+  struct Case {
+    plat::BlendMode mode;
+    Colour below, drawn, expect;
+  };
+  for (Case c : {Case{plat::BlendMode::Normal, kBlue, kRed, kRed},
+                 {plat::BlendMode::Add, kBlue, kRed, 0xFF00FF},
+                 {plat::BlendMode::Subtract, kWhite, kRed, 0xFFFF00}}) {
+    draw().begin_frame(c.below);
+    draw().set_blend(c.mode);
+    draw().rect(0, 0, 100, 100, {c.drawn, c.drawn, c.drawn, c.drawn}, 1, false);
+    draw().set_blend(plat::BlendMode::Normal);
+    Colour got = finish()->at(50, 50);
+    EXPECT_TRUE(near(got, c.expect)) << "mode " << int(c.mode) << " got " << std::hex << got;
+  }
+}
