@@ -1,0 +1,112 @@
+#pragma once
+// A set-up client on a headless engine with a scripted socket: tests feed
+// service frames in and read back the bytes the client sent.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "client/client.h"
+#include "client/wire/framing.h"
+#include "platform/headless/host.h"
+
+namespace kiv::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// The sockets as a script: every send takes what the next entry of
+// send_results says (-1 error, 0 nothing, n up to n bytes; no entry: all).
+struct FakeSockets {
+  Bytes sent;
+  std::deque<long> send_results;
+  int send_calls = 0;
+  int next_socket = 10;
+  std::vector<int> destroyed;
+  std::vector<int> connects;  // ports
+  int connect_result = 0;
+};
+
+inline Bytes frame(uint8_t id, const Bytes& payload = {}) {
+  plat::Buffer body;
+  body.write_bytes(payload.data(), payload.size());
+  plat::Buffer out;
+  wire::send_frame(out, id, body, wire::Writer::kService);
+  return Bytes(out.data(), out.data() + out.tell());
+}
+
+inline Bytes wire_string(const std::string& s) {
+  Bytes b{static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)};
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class ClientTest : public testing::Test {
+ protected:
+  plat::HeadlessHost host;
+  plat::Engine& engine = host.engine;
+  FakeSockets net;
+  Client c{host.engine, ServiceSettings{}};
+  int controller = -1;
+  int other = -1;
+
+  ClientTest() {
+    controller = engine.add_object<plat::Instance>("objController", true);
+    other = engine.add_object<plat::Instance>("objPlayerOther");
+    engine.add_room(plat::RoomInfo{});
+    c.io.create = [this] { return net.next_socket++; };
+    c.io.destroy = [this](int s) { net.destroyed.push_back(s); };
+    c.io.set_timeout = [](int) {};
+    c.io.resolve = [](const std::string& h) { return h == "127.0.0.1" ? h : std::string(); };
+    c.io.connect = [this](int, const std::string&, int port) {
+      net.connects.push_back(port);
+      return net.connect_result;
+    };
+    c.io.send = [this](int, const uint8_t* d, size_t n) -> long {
+      ++net.send_calls;
+      long take = static_cast<long>(n);
+      if (!net.send_results.empty()) {
+        take = net.send_results.front();
+        net.send_results.pop_front();
+        if (take > static_cast<long>(n)) take = static_cast<long>(n);
+      }
+      if (take > 0) net.sent.insert(net.sent.end(), d, d + take);
+      return take;
+    };
+  }
+
+  // kiv_init and kiv_settings as the game calls them; the first received
+  // bytes (the acceptance) make the client connected.
+  void set_up(bool accept = true) {
+    c.kiv_init(controller);
+    c.kiv_settings(1, 1, -1, -1);
+    if (accept) {
+      receive(frame(1));
+      c.kiv_step();
+    }
+    net.sent.clear();
+  }
+
+  void receive(const Bytes& bytes) {
+    plat::Buffer b(bytes.size());
+    b.write_bytes(bytes.data(), bytes.size());
+    plat::NetEvent e{plat::network_type_data, c.conn.socket, &b, bytes.size()};
+    c.kiv_network(e);
+  }
+
+  plat::ScriptHandle recorder(const std::string& name, std::vector<std::vector<plat::Value>>& calls) {
+    return engine.add_script(name, [&calls](plat::Instance*, const std::vector<plat::Value>& args) {
+      calls.push_back(args);
+      return plat::Value(0.0);
+    });
+  }
+
+  const std::vector<std::string>& messages() { return engine.log().messages(); }
+};
+
+}  // namespace kiv::test
