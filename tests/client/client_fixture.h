@@ -90,6 +90,7 @@ class ClientTest : public testing::Test {
       c.kiv_step();
     }
     net.sent.clear();
+    net.send_calls = 0;
   }
 
   void receive(const Bytes& bytes) {
