@@ -54,15 +54,19 @@ const CacheRow& Wle::cache(int e) {
   return it->second;
 }
 
+// The element placed for a child in a pass: a tweening child's to-state copy
+// in pass 2, its from-state copy in pass 1, the child itself otherwise.
+int Wle::placed_for_pass(int c, int pass) const {
+  if (pass == 0 || num(c, prop::tween) == 0) return c;
+  int copy = static_cast<int>(num(c, pass == 2 ? prop::tween_to : prop::tween_from));
+  return live(copy) ? copy : c;
+}
+
 int Wle::wle_grab_element(int list, int index, int pass) {
   const ChildList* kids = lists_.get(list);
   if (!kids || index < 0 || index >= static_cast<int>(kids->size())) return -1;
   int c = (*kids)[index];
-  if (!live(c) || num(c, prop::tween) == 0) return c;
-  int copy = pass == 2   ? static_cast<int>(num(c, prop::tween_to))
-             : pass == 1 ? static_cast<int>(num(c, prop::tween_from))
-                         : c;
-  return live(copy) ? copy : c;
+  return live(c) ? placed_for_pass(c, pass) : c;
 }
 
 void Wle::wle_set_renderwh(int e, double w, double h, double content_w, double content_h) {
@@ -193,7 +197,6 @@ void Wle::place_children(int parent, int pass) {
   const double iy1 = num(parent, prop::y1) + num(parent, prop::padding_top);
   const double ix2 = num(parent, prop::x2) - num(parent, prop::padding_right);
   const double iy2 = num(parent, prop::y2) - num(parent, prop::padding_bottom);
-  const int list = static_cast<int>(num(parent, prop::children));
   const int n = static_cast<int>(kids->size());
 
   struct Child {
@@ -201,7 +204,7 @@ void Wle::place_children(int parent, int pass) {
     double ml, mr, mt, mb, min_w, max_w, min_h, max_h;
   };
   auto child = [&](int i) {
-    int c = wle_grab_element(list, i, pass);
+    int c = placed_for_pass((*kids)[i], pass);
     return Child{c,
                  num(c, prop::margin_left),
                  num(c, prop::margin_right),

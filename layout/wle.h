@@ -99,7 +99,10 @@ class Wle {
 
   // By index, for the engine's own walks. The element must be a row of the store.
   const Value& get(int e, int p) const { return rows_[e].v[p]; }
-  double num(int e, int p) const { return rows_[e].v[p].number(); }
+  double num(int e, int p) const {
+    const Value& v = rows_[e].v[p];
+    return v.is_number() ? v.raw_number() : v.number();  // the walks read numbers: keep that inline
+  }
   void set(int e, int p, Value v) { rows_[e].v[p] = std::move(v); }
   bool live(int e) const { return e >= 0 && e < static_cast<int>(rows_.size()) && rows_[e].live; }
   // The child list of an element, or null when it has none.
@@ -185,6 +188,7 @@ class Wle {
   void destroy_one(int e);
   void measure(int e);
   void place_children(int c, int pass);
+  int placed_for_pass(int child, int pass) const;
 
   plat::Engine& engine_;
   std::string site_host_;
