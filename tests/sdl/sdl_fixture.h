@@ -3,6 +3,7 @@
 // on the fly, and screenshots read back as pixels.
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
