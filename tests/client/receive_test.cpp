@@ -80,13 +80,13 @@ TEST_F(ClientTest, ServiceEndingTheLoginLogsOutAtOnceAndKeepsLaterFrames) {
 
 TEST_F(ClientTest, PlayersJoinSendVariablesAndLeave) {
   set_up();
-  // Player id 4295967301 in PlayerIndex 3.
+  // Player id 4294967301 in PlayerIndex 3.
   receive(frame(140, {3, 5, 0, 0, 0, 1, 0, 0, 0}) + frame(5, Bytes{0, 3} + wire_string("Ann")) +
           frame(5, Bytes{0, 3} + wire_string("Ann")) +
           frame(3, Bytes{3, 1} + wire_string("hp") + Bytes{0, 0, 0, 0, 0, 0, 0x29, 0x40}) +
           frame(51, {3, 2}));
   c.kiv_step();
-  const wire::PlayerId id = 4295967301ull;
+  const wire::PlayerId id = 4294967301ull;
   ASSERT_EQ(c.others.idmap, std::vector<wire::PlayerId>{id});
   PlayerRecord& p = c.others.player.at(id);
   EXPECT_EQ(p.vars.at("name"), plat::Value("Ann"));
