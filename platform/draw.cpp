@@ -211,8 +211,8 @@ void Draw::transform_identity() {
 
 void Draw::transform_add_rotation_y(double degrees) {
   double c = std::cos(rad(degrees)), s = std::sin(rad(degrees));
-  // Turns so that, under the left-handed camera of the 3D pass (up = -y), a
-  // positive angle is counter-clockwise seen from above and billboards are not mirrored.
+  // The sense matches the 3D pass's left-handed camera (up = -y), so a
+  // billboard turned toward the camera is not mirrored.
   Mat4 r{c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1};
   transform_ = multiply(r, transform_);
   b_.set_transform(transform_);
