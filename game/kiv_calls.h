@@ -1,0 +1,41 @@
+#pragma once
+// Every call the game makes into the multiplayer client, one function per
+// client script. A null client (no KIV instance yet) makes every call a no-op
+// with a neutral result.
+#include <string>
+
+#include "client/client.h"
+#include "platform/network.h"
+#include "platform/value.h"
+
+namespace game::kiv_calls {
+
+void init(kiv::Client* c, int controller_type);
+void settings(kiv::Client* c, double simple, double version, int player_type, int other_type);
+void step(kiv::Client* c);
+void network(kiv::Client* c, const plat::NetEvent& e);
+void logout(kiv::Client* c);
+// Closes the socket after a logout, so a restarted game does not leave the
+// old connection (and its player) behind in the engine's sockets.
+void close_connection(kiv::Client* c);
+void draw(kiv::Client* c);
+
+void chat_bind_pos(kiv::Client* c, double x1, double y1, double x2, double y2);
+void chat_set_font(kiv::Client* c, int font);
+void chat_toggle(kiv::Client* c, double flag);
+void chat_draw(kiv::Client* c);
+void chat(kiv::Client* c, const std::string& text, double colour);
+
+void login_set_username(kiv::Client* c, const std::string& name);
+void login_execute(kiv::Client* c, int script);
+
+void self_set(kiv::Client* c, const std::string& name, const plat::Value& v);
+std::string self_name(kiv::Client* c);
+plat::Value other_get(kiv::Client* c, double player_id, const std::string& name);
+std::string other_get_string(kiv::Client* c, double player_id, const std::string& name);
+
+void show_login(kiv::Client* c, int login_instance);
+void show_keyboard(kiv::Client* c);
+void show_toggle_keyboard(kiv::Client* c, double flag);
+
+}  // namespace game::kiv_calls

@@ -1,0 +1,137 @@
+// walkchat: the game in a window (SDL2/OpenGL), or headless with the
+// recording backends.
+//   --headless         no window: recording backends
+//   --frames N         end after N frames
+//   --screenshot FILE  save the last frame as PNG (real backend)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "game/game.h"
+#include "platform/headless/recording_draw.h"
+#include "platform/headless/scripted.h"
+#include "platform/sdl/host.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  long frames = -1;  // -1: until the window closes
+  std::string screenshot;
+};
+
+int usage(const char* why) {
+  std::fprintf(stderr, "walkchat: %s\nusage: walkchat [--headless] [--frames N] [--screenshot FILE]\n", why);
+  return 2;
+}
+
+std::optional<Options> parse(int argc, char** argv, int& status) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames" && i + 1 < argc) {
+      char* end = nullptr;
+      o.frames = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || o.frames < 0) {
+        status = usage("--frames needs a whole number of 0 or more");
+        return std::nullopt;
+      }
+    } else if (a == "--screenshot" && i + 1 < argc) {
+      o.screenshot = argv[++i];
+    } else if (a == "-update") {
+      // Read by the client from the engine's parameters.
+    } else {
+      status = usage(("unknown option " + a).c_str());
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+// Runs frames at the room speed against the real clock until the game ends
+// or the frame budget is spent.
+void run(plat::Engine& engine, const plat::Clock& clock, long frames) {
+  using us = std::chrono::microseconds;
+  engine.start();
+  int64_t next = clock.micros();
+  for (long n = 0; engine.running() && (frames < 0 || n < frames); ++n) {
+    engine.frame();
+    next += static_cast<int64_t>(1000000 / engine.room_speed);
+    int64_t now = clock.micros();
+    if (next > now)
+      std::this_thread::sleep_for(us(next - now));
+    else if (now - next > 250000)
+      next = now;  // far behind (a stall): do not race to catch up
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = 0;
+  std::optional<Options> opt = parse(argc, argv, status);
+  if (!opt) return status;
+
+  std::string warning;
+  game::GameOptions go;
+  go.ad_key = game::ad_key_from(std::getenv("WALKCHAT_AD_KEY"), &warning);
+  if (!warning.empty()) std::fprintf(stderr, "walkchat: %s\n", warning.c_str());
+
+  plat::RealClock clock;
+  std::unique_ptr<plat::sdl::SdlHost> host;
+  plat::RecordingDraw rdraw;
+  plat::ScriptedInput rinput;
+  plat::RecordingAudio raudio;
+  plat::ScriptedDialogs rdialogs;
+  plat::RecordingAdverts radverts;
+  plat::Backends backends{&rdraw, &rinput, &raudio, &rdialogs, &radverts};
+  if (!opt->headless) {
+    std::string error;
+    host = plat::sdl::make_sdl_host("walkchat", &error);
+    if (!host) {
+      std::fprintf(stderr, "walkchat: cannot open the window: %s\n", error.c_str());
+      return 1;
+    }
+    backends = host->backends();
+  }
+
+  plat::Engine engine(backends, clock);
+  for (int i = 0; i < argc; ++i) engine.parameters.push_back(argv[i]);
+  if (host) {
+    host->hook_log(engine.log());
+  } else {
+    engine.log().on_fatal([](const std::string& text) {
+      std::fprintf(stderr, "walkchat: fatal: %s\n", text.c_str());
+      std::exit(1);
+    });
+  }
+
+  std::string error;
+  std::unique_ptr<game::Game> g = game::build_game(engine, go, &error);
+  if (!g) {
+    engine.log().fatal(error);
+    return 1;
+  }
+  run(engine, clock, opt->frames);
+  // The frame budget ran out: the game ends here, so it logs out as on quitting.
+  if (engine.running())
+    for (plat::Instance* i : engine.instances()) i->on_game_end();
+
+  if (!opt->screenshot.empty()) {
+    if (opt->headless) {
+      std::fprintf(stderr, "walkchat: --screenshot needs the window (not --headless)\n");
+      return 1;
+    }
+    if (!engine.draw().backend().save_screenshot(opt->screenshot)) {
+      std::fprintf(stderr, "walkchat: cannot save the screenshot to %s\n", opt->screenshot.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
