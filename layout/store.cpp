@@ -24,6 +24,7 @@ void Wle::wle_init() {
   font_loading_ = true;
   caches_.clear();
   cache_counter_ = 0;
+  reset_ui();
 }
 
 void Wle::error(const std::string& message) {
@@ -137,6 +138,7 @@ void Wle::destroy_one(int e) {
   wle_destroy_internal(from);
   wle_destroy_internal(to);
   wle_destroy_internal(e);
+  drop_ui_state(e);
   if (auto it = constant_registry_.find(e); it != constant_registry_.end()) {
     constant_maps_.remove(it->second);
     constant_registry_.erase(it);

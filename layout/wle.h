@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layout/properties.h"
+#include "layout/ui.h"
 #include "platform/engine.h"
 #include "platform/value.h"
 
@@ -159,15 +160,47 @@ class Wle {
   const CacheRow& cache(int e);
   size_t cache_rows() const { return caches_.size(); }
   // The surface a scroll box shows its content through: as wide as the content
-  // column and no higher than the visible box, whatever the content's height.
+  // column and no higher than the visible box, whatever the content's height
+  // (a child of height max makes that 65535). So the surface holds the visible
+  // part of the content only: a repaint draws the children shifted up by
+  // `scroll`, and the box shows the surface from its top.
   SurfaceSize scroll_surface_size(int e) const;
 
-  // Every error of documents, style sheets and property names goes through
-  // here: the fatal message, and when its handler returns, the operation stops.
-  [[noreturn]] void error(const std::string& message);
+  // ---- State styles and tweens ---------------------------------------------
+  int wle_tween(int e);
+  void wle_perform(int e, int slot, bool recursive);
+  void wle_show(int root);
+  void wle_close(int root);
+  const EaseTable& ease_table() const { return ease_; }
+  double tween_factor() const { return tween_factor_; }
+
+  // ---- Input step and UI events --------------------------------------------
+  void wle_tick(int root, double x1, double y1, double x2, double y2);
+  int wle_step(int root, double mx, double my);
+  void wle_focus(int e);
+  void wle_textbox_select_all(int e);
+  void wle_register_event(int e, std::string_view name);
+  void wle_register_handler(int script) { input_.filter = script; }
+  bool wle_event_empty() const { return events_.empty(); }
+  int wle_event_element() const { return events_.empty() ? -1 : events_.front().element; }
+  std::string wle_event_name() const { return events_.empty() ? std::string() : events_.front().name; }
+  void wle_event_dequeue() {
+    if (!events_.empty()) events_.pop_front();
+  }
+  const UiEventQueue& ui_events() const { return events_; }
+  InputState& input_state() { return input_; }
+  // Forgets the focus and the queued events of an element that is destroyed.
+  void drop_ui_state(int e);
+
+  // ---- Drawing -------------------------------------------------------------
+  void wle_draw(int root, double alpha, bool cull);
 
  private:
   friend class MarkupParser;
+  // Every error of documents, style sheets and property names goes through
+  // here: the fatal message, and when its handler returns, the operation stops
+  // (Abort is caught by the script that was called).
+  [[noreturn]] void error(const std::string& message);
   struct Row {
     std::array<Value, kPropertyCount> v;
     bool live = false;
@@ -209,6 +242,24 @@ class Wle {
 
   std::unordered_map<int, CacheRow> caches_;  // row number -> row; numbers only grow
   int cache_counter_ = 0;
+
+  // Input, events and tweens (tween.cpp, input.cpp, events.cpp, draw.cpp).
+  struct Clip {  // the region a walk treats as on screen
+    double x1, y1, x2, y2;
+  };
+  void reset_ui();
+  void tween_update(int e, bool& need);
+  void end_tween(int e);
+  int step_walk(int root, double mx, double my, const Clip& clip, bool mouse_ok, bool window_root);
+  void step_textbox(int e, double mx, double my, bool inside);
+  void step_scrollbox(int e, double mx, double my, bool inside, bool mouse_ok, double alpha_before);
+  void draw_walk(int root, bool cull, double dy);
+  void draw_own(int e, double x1, double y1, double x2, double y2, double a);
+  void draw_type(int e, int t, double x1, double y1, double x2, double y2, double a);
+  EaseTable ease_{};
+  double tween_factor_ = 1;
+  InputState input_;
+  UiEventQueue events_;
 };
 
 }  // namespace wle
