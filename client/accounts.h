@@ -3,9 +3,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "client/services/crypto.h"
 #include "client/wire/caches.h"
 
 namespace kiv {
+
+// The login result code of a login that did not succeed and has no code of
+// its own: the client was not connected, or the service gave none.
+inline constexpr double kLoginNotConnected = 24;
 
 struct Accounts {
   std::string login_username;                              // `__login_username`
@@ -18,6 +23,7 @@ struct Accounts {
   wire::PlayerId player_id = 0;                            // `__player_id`
   double player_isguest = 0;                               // `__player_isguest`
   double self_admininfo = 0;                               // `__self_admininfo`
+  PasswordSalts salts;                                     // the two salts agreed with the service
 };
 
 }  // namespace kiv

@@ -81,7 +81,11 @@ class Client {
   double kiv_time() const;
   double kiv_version() const { return status.kiv_version; }
   double kiv_instance_created_by_sync() const { return !inst.can_sync; }
-  double kiv_login_errorcode() const { return conn.connected ? accounts.login_error : 24; }
+  // 0 means success to every caller, so it is given only while logged in.
+  double kiv_login_errorcode() const {
+    if (!conn.connected) return kLoginNotConnected;
+    return accounts.login_error == 0 && !conn.loggedin ? kLoginNotConnected : accounts.login_error;
+  }
   double kiv_register_errorcode() const { return accounts.register_status; }
 
   // Options.
@@ -147,10 +151,78 @@ class Client {
 
   // The network step and its hook.
   void XServer_step(double room);
-  void XServer_network_update() {}
+  void XServer_network_update();  // reports deferred logins whose connection failed
 
   // Accounts: the deferred login runs this once the connection is up.
   void XServer_login_execute();
+
+  // Own player, other players, accounts (client/services/self.cpp, others.cpp, accounts.cpp).
+  void kiv_self_set(const std::string& name, const plat::Value& value);
+  void XServer_variable_player_set_real(const std::string& name, double value);
+  void XServer_variable_player_set_string(const std::string& name, const std::string& value);
+  void kiv_self_set_precision(const std::string& name, double precision) { own.prec[name] = precision; }
+  void kiv_optimize_set_max_skip(double n);
+  std::string kiv_self_name() const { return accounts.name; }
+  wire::PlayerId kiv_self_playerid() const { return accounts.player_id; }
+  double kiv_self_isguest() const { return accounts.player_isguest; }
+  double kiv_self_admin_rights() const { return accounts.self_admininfo; }
+  double kiv_self_ismaster() const;
+  plat::Value kiv_other_get(double player, const std::string& name);
+  double kiv_other_get_real(double player, const std::string& name);
+  std::string kiv_other_get_string(double player, const std::string& name);
+  double kiv_other_isreal(double player, const std::string& name);
+  double kiv_other_exists(double player, const std::string& name);
+  double kiv_other_admin_rights(double player);
+  double kiv_other_has_changed(double player);
+  double kiv_other_count() const { return static_cast<double>(others.idmap.size()); }
+  double kiv_other_find(double n) const;
+  double kiv_other_find_by_name(const std::string& name);
+  double kiv_master_player() const { return others.master_player; }
+  void kiv_optimize_set_spc(double mode);
+  void kiv_optimize_set_sendspeed(double level) { sync::set_smoothing_window_level(others.smoothing, level); }
+  double XServer_other_index_changed(double player);
+  // The record of a PlayerId as the engine holds it (a number).
+  PlayerRecord* find_player(double player);
+  void kiv_login_set_username(const std::string& name) { accounts.login_username = name; }
+  void kiv_login_set_password(const std::string& password);
+  void kiv_login_set_token(const std::string& token) { accounts.login_token = token; }
+  void kiv_login_execute(const plat::Value& handle);
+  std::string kiv_login_error_tostring(double code);
+  double kiv_login_player_has_account(const std::string& name);
+  double XServer_login_player_has_account(const std::string& name);
+  void kiv_register(const std::string& name, const std::string& password, const std::string& again,
+                    const std::string& mail, const plat::Value& handle);
+  void XServer_register_execute(const std::string& name, const std::string& password,
+                                const std::string& again, const std::string& mail);
+  std::string kiv_register_error_tostring(double code);
+  static bool XServer_validate_mail(const std::string& text);
+  static bool XServer_validate_name(const std::string& text);
+  void drop_login_credentials();
+
+  // Chat and the chat box (client/services/chat*.cpp).
+  void kiv_chat(const plat::Value& text, const plat::Value& colour);
+  void kiv_chat_local(const plat::Value& text, const plat::Value& colour);
+  double kiv_chat_num();
+  std::string kiv_chat_get_text(const plat::Value& index);
+  double kiv_chat_get_color(const plat::Value& index);
+  double kiv_chat_get_sender(const plat::Value& index);
+  std::string kiv_chat_get_sendername(const plat::Value& index);
+  double kiv_chat_get_time(const plat::Value& index);
+  void kiv_chat_toggle(const plat::Value& flag);
+  double kiv_chat_istyping() const { return chat.typing; }
+  double kiv_chat_team_only_get();
+  void kiv_chat_team_only_set(const plat::Value& flag);
+  void kiv_chat_bind_pos(const plat::Value& x1, const plat::Value& y1, const plat::Value& x2,
+                         const plat::Value& y2);
+  void kiv_chat_bind_room(const plat::Value& pos, const plat::Value& height);
+  void kiv_chat_bind_view(const plat::Value& view, const plat::Value& pos, const plat::Value& height);
+  void kiv_chat_colors(const plat::Value& text, const plat::Value& box, const plat::Value& alpha);
+  void kiv_chat_keys(const plat::Value& toggle, const plat::Value& submit, const plat::Value& team);
+  void kiv_chat_set_font(const plat::Value& font) { chat.font = font.number(); }
+  void kiv_chat_draw();
+  void kiv_draw();
+  void XServer_chat_send_message(const std::string& text, double colour);
+  void XServer_chat_set_mode(bool team_only);
 
   // Windows.
   void kiv_show_message(const std::string& text) { call_hook(windows.show_message, text); }

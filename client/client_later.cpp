@@ -7,11 +7,8 @@
 
 namespace kiv {
 
-void Client::simple_copy_self(double /*room*/) {}
 void Client::simple_sync_instances(double /*room*/) {}
-void Client::simple_mirror_others(double /*room*/) {}
 void Client::action_instance_created(const ActionRecord& /*a*/) {}
 void Client::action_resource_report(const ActionRecord& /*a*/) {}
-void Client::XServer_login_execute() {}
 
 }  // namespace kiv

@@ -1,0 +1,101 @@
+// The own player: its synced variables, its position fields and the
+// simple-mode copy of the PlayerObject into them. The sending itself is part
+// of the network step.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "client/client.h"
+#include "client/sync/geometry.h"
+
+namespace kiv {
+
+namespace {
+
+// Moving this far or farther in one step is a jump, not a speed.
+constexpr double kPolyfillMaxStep = 100;
+
+// A name goes on the list once per change. While not logged in nothing drains
+// the list, so there a name already waiting is not listed again (it goes out
+// with its current value either way) and the list stays as short as the set
+// of names.
+void mark_changed(OwnPlayer& own, bool loggedin, const std::string& name) {
+  if (!loggedin && std::find(own.changed.begin(), own.changed.end(), name) != own.changed.end()) return;
+  own.changed.push_back(name);
+}
+
+}  // namespace
+
+void Client::kiv_self_set(const std::string& name, const plat::Value& value) {
+  XServer_verify();
+  if (value.is_number())
+    XServer_variable_player_set_real(name, value.raw_number());
+  else
+    XServer_variable_player_set_string(name, value.raw_text());
+}
+
+void Client::XServer_variable_player_set_real(const std::string& name, double value) {
+  if (sync::set_own_position_field(own.position, name, value)) return;
+  auto it = own.self.find(name);
+  if (it != own.self.end()) {
+    if (it->second.number() != value) mark_changed(own, conn.loggedin, name);
+    it->second = value;
+    return;
+  }
+  own.self.emplace(name, value);
+  own.prec.try_emplace(name, own.default_prec);
+  mark_changed(own, conn.loggedin, name);
+}
+
+void Client::XServer_variable_player_set_string(const std::string& name, const std::string& value) {
+  auto it = own.self.find(name);
+  if (it != own.self.end()) {
+    if (it->second.text() != value) mark_changed(own, conn.loggedin, name);
+    it->second = value;
+    return;
+  }
+  own.self.emplace(name, value);
+  own.prec.try_emplace(name, own.default_prec);
+  mark_changed(own, conn.loggedin, name);
+}
+
+void Client::kiv_optimize_set_max_skip(double n) {
+  // The counter is an int: out-of-range limits are clamped, not undefined.
+  constexpr double kMax = std::numeric_limits<int>::max();
+  own.position.max_skip = std::isnan(n) ? 0 : static_cast<int>(std::clamp(n, -kMax, kMax));
+}
+
+double Client::kiv_self_ismaster() const {
+  return others.master_player >= 0 && static_cast<double>(accounts.player_id) == others.master_player;
+}
+
+void Client::simple_copy_self(double room) {
+  XServer_variable_player_set_real("room", room);
+  if (options.obj_player < 0) return;
+  const double own_id = static_cast<double>(accounts.player_id);
+  for (plat::Instance* i : engine_.instances(options.obj_player)) {
+    if (i->destroyed()) continue;
+    i->set("player_id", own_id);
+    XServer_variable_player_set_real("x", i->x);
+    XServer_variable_player_set_real("y", i->y);
+    const sync::Point last{own.last_x, own.last_y}, now{i->x, i->y};
+    const double d = sync::point_distance(last, now);
+    const double a = sync::point_direction(last, now);
+    own.last_x = i->x;
+    own.last_y = i->y;
+    if (i->speed == 0 && d > 0 && d < kPolyfillMaxStep && plat::truth(options.enable_speed_polyfill)) {
+      XServer_variable_player_set_real("direction", a);
+      XServer_variable_player_set_real("speed", d);
+    } else {
+      XServer_variable_player_set_real("direction", i->direction);
+      XServer_variable_player_set_real("speed", i->speed);
+    }
+    if (!plat::truth(options.sync_sprite)) continue;
+    if (plat::truth(options.sync_imageindex)) XServer_variable_player_set_real("image_index", i->image_index);
+    for (const char* name : {"sprite_index", "image_speed", "image_xscale", "image_yscale", "image_alpha",
+                             "image_angle", "image_blend"})
+      kiv_self_set(name, i->get(name));
+  }
+}
+
+}  // namespace kiv
