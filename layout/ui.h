@@ -2,6 +2,8 @@
 // Engine-wide state of the input step, the UI event queue and the tweens: one
 // value each for all windows.
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -14,6 +16,12 @@ struct UiEvent {
   std::string name;
 };
 using UiEventQueue = std::deque<UiEvent>;  // oldest first
+
+// A colour property as a 24-bit BGR colour; bad numbers give black.
+inline uint32_t colour_value(double v) {
+  if (!std::isfinite(v) || v < 0 || v > 16777215) return 0;
+  return static_cast<uint32_t>(v);
+}
 
 // The "ease" timing curve sampled at x = (i + 1) / 3000.
 inline constexpr int kEaseSize = 3000;
