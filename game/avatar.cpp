@@ -64,9 +64,9 @@ void draw_avatar(plat::Engine& e, int sprite, double frame, double sideways, dou
                  const std::string& name, bool alpha_test) {
   plat::Draw& d = e.draw();
   d.transform_identity();
-  // The platform turns +x towards -z for positive angles; the sprite's plane
-  // faces the camera when turned the other way.
-  d.transform_add_rotation_y(-view_rot);
+  // With the platform's sense of rotation this turns the sprite's plane to
+  // face the camera (the world tests check the plane's normal).
+  d.transform_add_rotation_y(view_rot);
   d.transform_add_translation(sideways, 0, forwards);
   if (alpha_test) d.set_alpha_test(true, 200);
   d.sprite(sprite, frame, 0, 0);
