@@ -11,16 +11,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 double rad(double deg) { return deg * kPi / 180.0; }
 
-Mat4 multiply(const Mat4& a, const Mat4& b) {  // a * b, column-major
-  Mat4 r{};
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row) {
-      double v = 0;
-      for (int k = 0; k < 4; ++k) v += a[k * 4 + row] * b[c * 4 + k];
-      r[c * 4 + row] = v;
-    }
-  return r;
-}
 }  // namespace
 
 std::vector<std::string> split_text_lines(std::string_view s, double w,
@@ -214,13 +204,13 @@ void Draw::transform_add_rotation_y(double degrees) {
   // The sense matches the 3D pass's left-handed camera (up = -y), so a
   // billboard turned toward the camera is not mirrored.
   Mat4 r{c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1};
-  transform_ = multiply(r, transform_);
+  transform_ = mat4_multiply(r, transform_);
   b_.set_transform(transform_);
 }
 
 void Draw::transform_add_translation(double x, double y, double z) {
   Mat4 t{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-  transform_ = multiply(t, transform_);
+  transform_ = mat4_multiply(t, transform_);
   b_.set_transform(transform_);
 }
 

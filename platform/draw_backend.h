@@ -15,6 +15,18 @@ namespace plat {
 using Colour = uint32_t;
 using Mat4 = std::array<double, 16>;  // column-major, like OpenGL
 
+// a * b for column-major matrices.
+inline Mat4 mat4_multiply(const Mat4& a, const Mat4& b) {
+  Mat4 r{};
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 4; ++row) {
+      double v = 0;
+      for (int k = 0; k < 4; ++k) v += a[k * 4 + row] * b[c * 4 + k];
+      r[c * 4 + row] = v;
+    }
+  return r;
+}
+
 struct Vec3 {
   double x = 0, y = 0, z = 0;
 };

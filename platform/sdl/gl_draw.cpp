@@ -18,17 +18,6 @@ constexpr size_t kTextCacheMax = 2048;
 
 double clamp01(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 1.0; }
 
-Mat4 multiply(const Mat4& a, const Mat4& b) {  // a * b, column-major
-  Mat4 r{};
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row) {
-      double v = 0;
-      for (int k = 0; k < 4; ++k) v += a[k * 4 + row] * b[c * 4 + k];
-      r[c * 4 + row] = v;
-    }
-  return r;
-}
-
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -56,7 +45,7 @@ bool camera_matrix(const Projection& p, Mat4& out) {
   double f = std::isfinite(p.zfar) && p.zfar > n ? p.zfar : n + 10;
   double t = 1 / std::tan(fov * kPi / 360);
   Mat4 proj{t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, (f + n) / (f - n), 1, 0, 0, -2 * f * n / (f - n), 0};
-  out = multiply(proj, view);
+  out = mat4_multiply(proj, view);
   return true;
 }
 
