@@ -1,7 +1,10 @@
 #pragma once
 // The chat history and the chat-box settings.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "platform/value.h"
 
@@ -19,8 +22,12 @@ struct ChatLine {
   std::string sender_name;
 };
 
+// The history keeps this many of the newest lines, far more than any box
+// shows, so a peer flooding the chat cannot grow memory without bound.
+inline constexpr size_t kMaxChatLines = 10000;
+
 struct ChatState {
-  std::vector<ChatLine> history;  // oldest first; never trimmed
+  std::deque<ChatLine> history;  // oldest first; the newest kMaxChatLines
   double chat = 0;
   double typing = 0;
   double font = -1;
@@ -39,6 +46,12 @@ struct ChatState {
   double directclose = 0;
   double teamonly = 0;
   std::string language_team = "[TEAM]";
+  int64_t input_frame = -1;  // the frame whose keys and animation the box has handled
+
+  void add(ChatLine line) {
+    history.push_back(std::move(line));
+    while (history.size() > kMaxChatLines) history.pop_front();
+  }
 };
 
 }  // namespace kiv

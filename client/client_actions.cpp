@@ -230,7 +230,7 @@ void Client::action_chat(const ActionRecord& a) {
       if (it != p->vars.end() && it->second.is_text()) line.sender_name = it->second.raw_text();
     }
   }
-  chat.history.push_back(line);
+  chat.add(line);
   if (options.simple_mode && options.obj_other_player >= 0) {
     for (plat::Instance* i : engine_.instances(options.obj_other_player)) {
       if (i->get("player_id").number() != a.from) continue;
