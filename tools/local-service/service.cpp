@@ -61,7 +61,10 @@ void LocalService::ping(int id) {
   c->ping_sent_ms = c->last_ping_ms = now_ms();
 }
 
-void LocalService::close(int id) { conns_.erase(id); }
+void LocalService::close(int id) {
+  if (Connection* c = connection(id)) handle_logout(*c);
+  conns_.erase(id);
+}
 
 void LocalService::poll() {
   accept_new();
@@ -73,6 +76,7 @@ void LocalService::poll() {
         now - c.last_ping_ms >= ping_interval_ms)
       ping(c.id);
     open = open && flush(c);
+    if (!open) handle_logout(c);
     it = open ? std::next(it) : conns_.erase(it);
   }
 }
@@ -128,7 +132,29 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
         ++c.pings_answered;
       }
       break;
+    case 2:
+      handle_login(c, payload);
+      break;
+    case 3:
+      relay_variable(c, payload);
+      break;
+    case 10:
+      relay_chat(c, payload);
+      break;
+    case 11:
+      set_chat_mode(c, payload);
+      break;
+    case 23:
+      handle_account_query(c, payload);
+      break;
+    case 52:
+      handle_register(c, payload);
+      break;
+    case 255:
+      handle_logout(c);
+      break;
     default:
+      if (id >= 190 && id <= 253) relay_position(c, id, payload, end);
       if (wire::is_definition(id)) c.caches.apply_definition(id, payload);
   }
   c.received.push_back(std::move(frame));

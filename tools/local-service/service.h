@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "client/services/crypto.h"
 #include "client/wire/caches.h"
 #include "client/wire/framing.h"
 #include "platform/buffer.h"
@@ -38,6 +40,23 @@ struct Connection {
   int64_t last_ping_ms = 0;             // when the last ping left
   int64_t ping_ms = 0;                  // the last measured round trip
   int pings_answered = 0;
+  // The login on this connection and what its player last sent (accounts.cpp, relay.cpp).
+  bool logged_in = false;
+  wire::PlayerId player_id = 0;
+  std::string name;
+  bool guest = false;
+  uint64_t join_order = 0;
+  std::map<std::string, plat::Value> vars;
+  double x = 0, y = 0, speed = 0, direction = 0;
+  bool chat_team_only = false;  // message 11: its lines reach its own team only (chat.cpp)
+};
+
+// A registered account: the two digests a password login must match.
+struct Account {
+  std::string h1;
+  uint8_t length = 0;
+  std::string h2;
+  std::string mail;
 };
 
 class LocalService {
@@ -69,11 +88,33 @@ class LocalService {
   // Closes a connection from the service side.
   void close(int id);
 
+  // Accounts and players (accounts.cpp, relay.cpp).
+  kiv::PasswordSalts salts;                      // the same values as the client's
+  std::map<std::string, Account> accounts;       // by user name
+  std::map<std::string, std::string> tokens;     // login token to user name
+  wire::PlayerId next_player_id = 1001;          // the id of the next login
+  // The logged-in connections in join order.
+  std::vector<Connection*> players();
+
  private:
   void accept_new();
   bool read(Connection& c);
   void handle(Connection& c, uint8_t id, plat::Buffer& payload, size_t end);
   bool flush(Connection& c);
+  void handle_login(Connection& c, plat::Buffer& p);
+  void handle_register(Connection& c, plat::Buffer& p);
+  void handle_account_query(Connection& c, plat::Buffer& p);
+  void handle_logout(Connection& c);
+  void relay_variable(Connection& c, plat::Buffer& p);
+  void relay_position(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  void send_player_state(Connection& to, const Connection& from);
+  void announce_master();
+  // Chat (chat.cpp): who receives a line is decided in chat_reaches alone.
+  void relay_chat(Connection& from, plat::Buffer& p);
+  void set_chat_mode(Connection& c, plat::Buffer& p);
+  bool chat_reaches(const Connection& from, const Connection& to) const;
+  uint64_t joins_ = 0;
+  wire::PlayerId master_ = 0;
 
   plat::TcpListener listener_;
   std::map<int, Connection> conns_;
