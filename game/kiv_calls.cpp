@@ -29,24 +29,50 @@ void close_connection(kiv::Client* c) {
   c->conn.connected = c->conn.connecting = false;
 }
 
-void draw(kiv::Client*) {}  // client script not available yet
-
-void chat_bind_pos(kiv::Client*, double, double, double, double) {}  // client script not available yet
-void chat_set_font(kiv::Client*, int) {}                             // client script not available yet
-void chat_toggle(kiv::Client*, double) {}                            // client script not available yet
-void chat_draw(kiv::Client*) {}                                      // client script not available yet
-void chat(kiv::Client*, const std::string&, double) {}               // client script not available yet
-
-void login_set_username(kiv::Client*, const std::string&) {}  // client script not available yet
-void login_execute(kiv::Client*, int) {}                      // client script not available yet
-
-void self_set(kiv::Client*, const std::string&, const plat::Value&) {}  // client script not available yet
-std::string self_name(kiv::Client*) { return ""; }                      // client script not available yet
-plat::Value other_get(kiv::Client*, double, const std::string&) {
-  return 0.0;  // client script not available yet
+void draw(kiv::Client* c) {
+  if (c) c->kiv_draw();
 }
-std::string other_get_string(kiv::Client*, double, const std::string&) {
-  return "";  // client script not available yet
+
+void chat_bind_pos(kiv::Client* c, double x1, double y1, double x2, double y2) {
+  if (c) c->kiv_chat_bind_pos(x1, y1, x2, y2);
+}
+
+void chat_set_font(kiv::Client* c, int font) {
+  if (c) c->kiv_chat_set_font(font);
+}
+
+void chat_toggle(kiv::Client* c, double flag) {
+  if (c) c->kiv_chat_toggle(flag);
+}
+
+void chat_draw(kiv::Client* c) {
+  if (c) c->kiv_chat_draw();
+}
+
+void chat(kiv::Client* c, const std::string& text, double colour) {
+  if (c) c->kiv_chat(text, colour);
+}
+
+void login_set_username(kiv::Client* c, const std::string& name) {
+  if (c) c->kiv_login_set_username(name);
+}
+
+void login_execute(kiv::Client* c, int script) {
+  if (c) c->kiv_login_execute(script);
+}
+
+void self_set(kiv::Client* c, const std::string& name, const plat::Value& v) {
+  if (c) c->kiv_self_set(name, v);
+}
+
+std::string self_name(kiv::Client* c) { return c ? c->kiv_self_name() : ""; }
+
+plat::Value other_get(kiv::Client* c, double player_id, const std::string& name) {
+  return c ? c->kiv_other_get(player_id, name) : plat::Value(0.0);
+}
+
+std::string other_get_string(kiv::Client* c, double player_id, const std::string& name) {
+  return c ? c->kiv_other_get_string(player_id, name) : "";
 }
 
 void show_login(kiv::Client*, int) {}               // client script not available yet
