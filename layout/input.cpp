@@ -239,7 +239,8 @@ void Wle::step_textbox(int e, double mx, double my, bool inside) {
   // 8. Enter (or the first frame of Tab) moves along the Enter chain to the
   // next shown box; at the chain's end it submits.
   const bool tab = in.key_direct(plat::vk_tab);
-  if (in.key_pressed(plat::vk_enter) || (tab && !input_.tab_held)) {
+  const bool just_entered = input_.entered == e && input_.entered_frame == engine_.frame_count();
+  if (!just_entered && (in.key_pressed(plat::vk_enter) || (tab && !input_.tab_held))) {
     int next = static_cast<int>(num(e, prop::next_enter));
     for (int steps = 0; next != -1; ++steps) {
       if (!live(next) || steps >= 100) {
@@ -253,6 +254,8 @@ void Wle::step_textbox(int e, double mx, double my, bool inside) {
       wle_register_event(e, "submit");
     } else {
       input_.focused = next;
+      input_.entered = next;
+      input_.entered_frame = engine_.frame_count();
     }
   }
   // 9. Tab acts once until it is released.

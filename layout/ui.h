@@ -29,8 +29,12 @@ using EaseTable = std::array<double, kEaseSize>;
 EaseTable make_ease_table();
 
 struct InputState {
-  int focused = -1;                     // the focused text box, -1 none
-  bool tab_held = false;                // Tab was seen held by a focused text box
+  int focused = -1;       // the focused text box, -1 none
+  bool tab_held = false;  // Tab was seen held by a focused text box
+  // The box the Enter chain focused, and the frame: later in the same walk
+  // that box must not take the same Enter press as its own.
+  int entered = -1;
+  long long entered_frame = -1;
   bool simulated_backspace = false;     // set by the on-screen keyboard's backspace key
   bool keyboard_on_focus = false;       // focusing a text box opens the on-screen keyboard
   bool keyboard_open = false;           // the on-screen keyboard window is shown
