@@ -1,0 +1,150 @@
+// Chat between three games on headless engines through the local service over
+// loopback: a line reaches the other players' histories, chat boxes and
+// mirrors of the sender, not the sender again; a team-only line reaches the
+// sender's team only.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "client/client.h"
+#include "platform/headless/host.h"
+#include "tools/local-service/service.h"
+
+namespace {
+
+struct Controller : plat::Instance {
+  kiv::Client* client = nullptr;
+  void on_step() override {
+    if (client) client->kiv_step();
+  }
+  void on_draw() override {
+    if (client) client->kiv_draw();
+  }
+  void on_async_networking(const plat::NetEvent& e) override {
+    if (client) client->kiv_network(e);
+  }
+};
+
+struct Game {
+  plat::HeadlessHost host;
+  plat::Engine& engine = host.engine;
+  std::unique_ptr<kiv::Client> client;
+  int other_type = -1;
+  int logins = 0;
+
+  Game(int port, const std::string& name) {
+    const int controller = engine.add_object<Controller>("objController", true);
+    const int player_type = engine.add_object<plat::Instance>("objPlayer");
+    other_type = engine.add_object<plat::Instance>("objPlayerOther");
+    engine.add_room(plat::RoomInfo{});
+    engine.start();
+    kiv::ServiceSettings s;
+    s.port = s.fallback_port = port;
+    client = std::make_unique<kiv::Client>(engine, s);
+    client->kiv_init(controller);
+    client->kiv_settings(1, 1, player_type, other_type);
+    static_cast<Controller*>(engine.first(controller))->client = client.get();
+    client->kiv_chat_toggle(1.0);
+    client->kiv_chat_bind_pos(0.0, 200.0, 640.0, 360.0);
+    client->kiv_login_set_username(name);
+    client->kiv_login_execute(engine.add_script("on_login", [this](plat::Instance*, const auto& a) {
+      logins += a.at(0).number() == 0;
+      return plat::Value(0.0);
+    }));
+  }
+
+  double id() { return static_cast<double>(client->kiv_self_playerid()); }
+  plat::Instance* mirror_of(double id) {
+    for (plat::Instance* i : engine.instances(other_type))
+      if (!i->destroyed() && i->get("player_id").number() == id) return i;
+    return nullptr;
+  }
+  bool drew(const std::string& line) {
+    for (const auto& k : host.draw.last_frame())
+      if (k.op == "text" && k.text == line) return true;
+    return false;
+  }
+};
+
+class ChatRelayTest : public testing::Test {
+ protected:
+  kiv::local::LocalService service;
+  std::vector<std::unique_ptr<Game>> games;
+
+  void SetUp() override {
+    ASSERT_TRUE(service.listen(0));
+    service.ping_interval_ms = 0;
+    for (const char* name : {"Guest_ann", "Guest_bob", "Guest_cat"})
+      games.push_back(std::make_unique<Game>(service.port(), name));
+  }
+
+  bool run_until(const std::function<bool()>& done, int frames = 400) {
+    for (int i = 0; i < frames; ++i) {
+      for (auto& g : games) {
+        g->host.step();
+        service.poll();
+      }
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+};
+
+TEST_F(ChatRelayTest, LinesReachTheOthersAndTeamOnlyLinesTheTeam) {
+  Game& ann = *games[0];
+  Game& bob = *games[1];
+  Game& cat = *games[2];
+  ASSERT_TRUE(run_until([&] {
+    for (auto& g : games)
+      for (auto& o : games)
+        if (g != o && (g->logins != 1 || !g->mirror_of(o->id()))) return false;
+    return true;
+  }));
+
+  ann.client->kiv_chat("hello #1", 255.0);
+  ASSERT_TRUE(run_until([&] { return bob.client->kiv_chat_num() == 1 && cat.client->kiv_chat_num() == 1; }));
+  for (Game* g : {&bob, &cat}) {
+    kiv::Client& c = *g->client;
+    EXPECT_EQ(c.kiv_chat_get_text(0), "hello #1");
+    EXPECT_EQ(c.kiv_chat_get_sender(0), ann.id());
+    EXPECT_EQ(c.kiv_chat_get_sendername(0), "Guest_ann");
+    EXPECT_EQ(c.kiv_chat_get_color(0), 255);
+    EXPECT_EQ(g->mirror_of(ann.id())->get("last_chat_message"), plat::Value("hello #1"));
+    EXPECT_EQ(g->mirror_of(ann.id())->get("last_chat_color").number(), 255);
+  }
+  ASSERT_TRUE(run_until([&] { return bob.drew("Guest_ann: hello #1"); }));
+
+  // Teams: Ann and Bob in 1, Cat in 2; then Ann's lines go to her team only.
+  ann.client->kiv_self_set("team", 1.0);
+  bob.client->kiv_self_set("team", 1.0);
+  cat.client->kiv_self_set("team", 2.0);
+  ASSERT_TRUE(run_until([&] {
+    for (int id : service.connections()) {
+      const auto& vars = service.connection(id)->vars;
+      if (!vars.count("team")) return false;
+    }
+    return true;
+  }));
+  ann.client->kiv_chat_team_only_set(1.0);
+  ann.client->kiv_chat("team line", 0.0);
+  cat.client->kiv_chat("to all", 65280.0);
+  ASSERT_TRUE(run_until([&] {
+    return bob.client->kiv_chat_num() == 3 && ann.client->kiv_chat_num() == 3 &&
+           cat.client->kiv_chat_num() == 2;
+  }));
+  run_until([] { return false; }, 20);  // anything stray would arrive by now
+  EXPECT_EQ(bob.client->kiv_chat_get_text(1), "team line");
+  EXPECT_EQ(bob.client->kiv_chat_get_text(2), "to all");
+  EXPECT_EQ(bob.client->kiv_chat_get_sendername(2), "Guest_cat");
+  EXPECT_EQ(cat.client->kiv_chat_num(), 2);  // the team line passed Cat by
+  // The sender's own lines are in its history once, never echoed back.
+  EXPECT_EQ(ann.client->kiv_chat_num(), 3);
+  EXPECT_EQ(ann.client->kiv_chat_get_sender(0), ann.id());
+  EXPECT_EQ(ann.client->kiv_chat_get_text(2), "to all");
+}
+
+}  // namespace
