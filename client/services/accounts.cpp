@@ -99,12 +99,24 @@ void Client::XServer_login_execute() {
   a.name = a.login_username;
   drop_login_credentials();
   XServer_send(2);
+  a.login_in_flight = true;
 }
 
 // A deferred login waits for its connection; when the connection is gone
 // before the login could go out, the login is reported as failed (code 24)
-// and not sent later on some other connection.
+// and not sent later on some other connection. The same holds for a login
+// frame still in the outgoing stream.
 void Client::XServer_network_update() {
+  // A login frame is dropped with the stream when the connection breaks
+  // before it is flushed out: report that one too.
+  if (accounts.login_in_flight) {
+    if (!conn.connected) {
+      accounts.login_in_flight = false;
+      XAction(34, 0);
+    } else if (conn.send_buffer.tell() == 0) {
+      accounts.login_in_flight = false;
+    }
+  }
   if (conn.connected || conn.connecting) return;
   auto& q = act.socket_script_queue;
   const auto n = std::count(q.begin(), q.end(), kDeferredLogin);

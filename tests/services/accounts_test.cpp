@@ -179,6 +179,24 @@ TEST_F(LoginTest, LoginWithoutAConnectionReportsNotConnected) {
   EXPECT_TRUE(c.act.socket_script_queue.empty());
 }
 
+// A login frame that the broken connection drops from the stream.
+TEST_F(LoginTest, LoginLostInTheFlushReportsNotConnected) {
+  set_up();
+  c.kiv_login_execute(on_result);
+  net.send_results = {-1};
+  c.kiv_step();
+  EXPECT_FALSE(c.kiv_info_isconnected());
+  c.kiv_step();
+  EXPECT_EQ(results, (std::vector<std::vector<plat::Value>>{{24.0}}));
+  // A login that went out is not reported by the client itself.
+  results.clear();
+  receive(frame(1));
+  c.kiv_login_execute(on_result);
+  c.kiv_step();
+  c.kiv_step();
+  EXPECT_TRUE(results.empty());
+}
+
 TEST_F(LoginTest, AccountQueryAsksEachNameOnce) {
   set_up();
   EXPECT_EQ(c.kiv_login_player_has_account(""), 0);
