@@ -195,6 +195,7 @@ class Client {
   void XServer_register_execute(const std::string& name, const std::string& password,
                                 const std::string& again, const std::string& mail);
   std::string kiv_register_error_tostring(double code);
+  std::string kiv_sha512(const std::string& text) const { return kiv::kiv_sha512(text); }
   static bool XServer_validate_mail(const std::string& text);
   static bool XServer_validate_name(const std::string& text);
   void drop_login_credentials();
