@@ -2,51 +2,17 @@
 // loopback: a line reaches the other players' histories, chat boxes and
 // mirrors of the sender, not the sender again; a team-only line reaches the
 // sender's team only.
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <thread>
-
-#include "client/client.h"
-#include "platform/headless/host.h"
-#include "tools/local-service/service.h"
+#include "service_fixture.h"
 
 namespace {
 
-struct Controller : plat::Instance {
-  kiv::Client* client = nullptr;
-  void on_step() override {
-    if (client) client->kiv_step();
-  }
-  void on_draw() override {
-    if (client) client->kiv_draw();
-  }
-  void on_async_networking(const plat::NetEvent& e) override {
-    if (client) client->kiv_network(e);
-  }
-};
-
-struct Game {
-  plat::HeadlessHost host;
-  plat::Engine& engine = host.engine;
-  std::unique_ptr<kiv::Client> client;
-  int other_type = -1;
+struct Game : itest::Game {
   int logins = 0;
 
-  Game(int port, const std::string& name) {
-    const int controller = engine.add_object<Controller>("objController", true);
-    const int player_type = engine.add_object<plat::Instance>("objPlayer");
-    other_type = engine.add_object<plat::Instance>("objPlayerOther");
-    engine.add_room(plat::RoomInfo{});
-    engine.start();
-    kiv::ServiceSettings s;
-    s.port = s.fallback_port = port;
-    client = std::make_unique<kiv::Client>(engine, s);
-    client->kiv_init(controller);
-    client->kiv_settings(1, 1, player_type, other_type);
-    static_cast<Controller*>(engine.first(controller))->client = client.get();
+  Game(int port, const std::string& name) : itest::Game(port, {.players = true, .draws = true}) {
     client->kiv_chat_toggle(1.0);
     client->kiv_chat_bind_pos(0.0, 200.0, 640.0, 360.0);
     client->kiv_login_set_username(name);
@@ -57,11 +23,6 @@ struct Game {
   }
 
   double id() { return static_cast<double>(client->kiv_self_playerid()); }
-  plat::Instance* mirror_of(double id) {
-    for (plat::Instance* i : engine.instances(other_type))
-      if (!i->destroyed() && i->get("player_id").number() == id) return i;
-    return nullptr;
-  }
   bool drew(const std::string& line) {
     for (const auto& k : host.draw.last_frame())
       if (k.op == "text" && k.text == line) return true;
@@ -69,28 +30,13 @@ struct Game {
   }
 };
 
-class ChatRelayTest : public testing::Test {
+class ChatRelayTest : public itest::LocalServiceTest {
  protected:
-  kiv::local::LocalService service;
-  std::vector<std::unique_ptr<Game>> games;
+  std::vector<Game*> games;
 
   void SetUp() override {
-    ASSERT_TRUE(service.listen(0));
-    service.ping_interval_ms = 0;
-    for (const char* name : {"Guest_ann", "Guest_bob", "Guest_cat"})
-      games.push_back(std::make_unique<Game>(service.port(), name));
-  }
-
-  bool run_until(const std::function<bool()>& done, int frames = 400) {
-    for (int i = 0; i < frames; ++i) {
-      for (auto& g : games) {
-        g->host.step();
-        service.poll();
-      }
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    LocalServiceTest::SetUp();
+    for (const char* name : {"Guest_ann", "Guest_bob", "Guest_cat"}) games.push_back(add_game<Game>(name));
   }
 };
 

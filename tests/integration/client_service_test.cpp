@@ -1,57 +1,19 @@
 // A client on a headless engine against the local service, over real
 // loopback sockets: accepted, pinged, closed by the service and connected again.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include "client/client.h"
-#include "platform/headless/host.h"
-#include "tools/local-service/service.h"
+#include "service_fixture.h"
 
 namespace {
 
-struct Controller : plat::Instance {
-  kiv::Client* client = nullptr;
-  void on_step() override {
-    if (client) client->kiv_step();
-  }
-  void on_async_networking(const plat::NetEvent& e) override {
-    if (client) client->kiv_network(e);
-  }
-};
-
-class ClientServiceTest : public testing::Test {
+class ClientServiceTest : public itest::LocalServiceTest {
  protected:
-  kiv::local::LocalService service;
-  plat::HeadlessHost host;
-  std::unique_ptr<kiv::Client> client;
+  plat::Engine* engine = nullptr;
+  kiv::Client* client = nullptr;
 
   void SetUp() override {
-    ASSERT_TRUE(service.listen(0));
-    service.ping_interval_ms = 0;  // pings by hand
-    const int type = host.engine.add_object<Controller>("objController", true);
-    host.engine.add_room(plat::RoomInfo{});
-    host.engine.start();
-    kiv::ServiceSettings s;
-    s.port = service.port();
-    s.fallback_port = service.port();
-    client = std::make_unique<kiv::Client>(host.engine, s);
-    client->kiv_init(type);
-    client->kiv_settings(1, 1, -1, -1);
-    static_cast<Controller*>(host.engine.first(type))->client = client.get();
-  }
-
-  // Steps client and service in turn until the condition holds (bounded).
-  bool run_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-      host.step();
-      service.poll();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    LocalServiceTest::SetUp();
+    itest::Game* g = add_game();
+    engine = &g->engine;
+    client = g->client.get();
   }
 
   int only_connection() {
@@ -73,7 +35,7 @@ TEST_F(ClientServiceTest, ConnectsAnswersPingsAndRecoversFromAClose) {
 
   std::vector<plat::Value> lost;
   client->act.callbacks.noconnection =
-      host.engine.add_script("lost", [&](plat::Instance*, const std::vector<plat::Value>& a) {
+      engine->add_script("lost", [&](plat::Instance*, const std::vector<plat::Value>& a) {
         lost.push_back(a.at(0));
         return plat::Value(0.0);
       });
@@ -96,20 +58,9 @@ TEST_F(ClientServiceTest, ConnectsAnswersPingsAndRecoversFromAClose) {
 }
 
 TEST_F(ClientServiceTest, ManyClientsAreAcceptedSideBySide) {
-  plat::HeadlessHost second_host;
-  const int type = second_host.engine.add_object<Controller>("objController", true);
-  second_host.engine.add_room(plat::RoomInfo{});
-  second_host.engine.start();
-  kiv::ServiceSettings s;
-  s.port = service.port();
-  kiv::Client other(second_host.engine, s);
-  other.kiv_init(type);
-  other.kiv_settings(1, 1, -1, -1);
-  static_cast<Controller*>(second_host.engine.first(type))->client = &other;
-  ASSERT_TRUE(run_until([&] {
-    second_host.step();
-    return client->kiv_info_isresponding() > 0 && other.kiv_info_isresponding() > 0;
-  }));
+  kiv::Client& other = *add_game()->client;
+  ASSERT_TRUE(
+      run_until([&] { return client->kiv_info_isresponding() > 0 && other.kiv_info_isresponding() > 0; }));
   EXPECT_EQ(service.connections().size(), 2u);
 }
 

@@ -1,46 +1,17 @@
 // Registration and the login forms against the local service over loopback:
 // a registered account logs in with its password (the service checks the
 // client's digests with its own hashing), and the refusals carry their codes.
-#include <gtest/gtest.h>
+#include <string>
 
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <thread>
-
-#include "client/client.h"
-#include "platform/headless/host.h"
-#include "tools/local-service/service.h"
+#include "service_fixture.h"
 
 namespace {
 
-struct Controller : plat::Instance {
-  kiv::Client* client = nullptr;
-  void on_step() override {
-    if (client) client->kiv_step();
-  }
-  void on_async_networking(const plat::NetEvent& e) override {
-    if (client) client->kiv_network(e);
-  }
-};
-
-struct Game {
-  plat::HeadlessHost host;
-  plat::Engine& engine = host.engine;
-  std::unique_ptr<kiv::Client> client;
+struct Game : itest::Game {
   std::vector<double> login_codes, register_codes;
   plat::ScriptHandle on_login = -1, on_register = -1;
 
-  explicit Game(int port) {
-    const int controller = engine.add_object<Controller>("objController", true);
-    engine.add_room(plat::RoomInfo{});
-    engine.start();
-    kiv::ServiceSettings s;
-    s.port = s.fallback_port = port;
-    client = std::make_unique<kiv::Client>(engine, s);
-    client->kiv_init(controller);
-    client->kiv_settings(1, 1, -1, -1);
-    static_cast<Controller*>(engine.first(controller))->client = client.get();
+  explicit Game(int port) : itest::Game(port) {
     on_login = engine.add_script("on_login", [this](plat::Instance*, const std::vector<plat::Value>& a) {
       login_codes.push_back(a.at(0).number());
       return plat::Value(0.0);
@@ -53,25 +24,13 @@ struct Game {
   }
 };
 
-class LoginTest : public testing::Test {
+class LoginTest : public itest::LocalServiceTest {
  protected:
-  kiv::local::LocalService service;
-  std::unique_ptr<Game> game;
+  Game* game = nullptr;
 
   void SetUp() override {
-    ASSERT_TRUE(service.listen(0));
-    service.ping_interval_ms = 0;
-    game = std::make_unique<Game>(service.port());
-  }
-
-  bool run_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-      game->host.step();
-      service.poll();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    LocalServiceTest::SetUp();
+    game = add_game<Game>();
   }
 
   // Logs in with what is set and returns the code the callback got.
@@ -137,8 +96,8 @@ TEST_F(LoginTest, GuestAndTokenLogins) {
   EXPECT_EQ(game->client->kiv_self_name(), "Tokened");
 
   // A second game cannot take the same name.
-  auto other = std::make_unique<Game>(service.port());
-  std::swap(game, other);
+  Game* other = game;
+  game = add_game<Game>();
   EXPECT_EQ(login("Tokened", ""), 5);
   EXPECT_EQ(login("Guest_cy", ""), 0);
   EXPECT_EQ(game->client->kiv_self_isguest(), 1);

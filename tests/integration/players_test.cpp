@@ -2,52 +2,19 @@
 // service over loopback: both log in as guests, see each other join, one
 // walks and the other's mirror of it follows, one logs out and the other sees
 // it leave.
-#include <gtest/gtest.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <functional>
-#include <memory>
-#include <thread>
+#include <string>
 
-#include "client/client.h"
-#include "platform/headless/host.h"
-#include "tools/local-service/service.h"
+#include "service_fixture.h"
 
 namespace {
 
-struct Controller : plat::Instance {
-  kiv::Client* client = nullptr;
-  void on_step() override {
-    if (client) client->kiv_step();
-  }
-  void on_async_networking(const plat::NetEvent& e) override {
-    if (client) client->kiv_network(e);
-  }
-};
-
-// One game: engine, client, its PlayerObject and OtherPlayerObject types.
-struct Game {
-  plat::HeadlessHost host;
-  plat::Engine& engine = host.engine;
-  std::unique_ptr<kiv::Client> client;
-  int player_type = -1;
-  int other_type = -1;
+// One game with its PlayerObject and OtherPlayerObject types.
+struct Game : itest::Game {
   std::vector<double> login_codes;
 
-  explicit Game(int port) {
-    const int controller = engine.add_object<Controller>("objController", true);
-    player_type = engine.add_object<plat::Instance>("objPlayer");
-    other_type = engine.add_object<plat::Instance>("objPlayerOther");
-    engine.add_room(plat::RoomInfo{});
-    engine.start();
-    kiv::ServiceSettings s;
-    s.port = s.fallback_port = port;
-    client = std::make_unique<kiv::Client>(engine, s);
-    client->kiv_init(controller);
-    client->kiv_settings(1, 1, player_type, other_type);
-    static_cast<Controller*>(engine.first(controller))->client = client.get();
-  }
+  explicit Game(int port) : itest::Game(port, {.players = true}) {}
 
   void login_as_guest(const std::string& name) {
     const plat::ScriptHandle on_login =
@@ -58,42 +25,16 @@ struct Game {
     client->kiv_login_set_username(name);
     client->kiv_login_execute(on_login);
   }
-
-  // The OtherPlayerObject instance that mirrors the player, or none.
-  plat::Instance* mirror_of(wire::PlayerId id) {
-    for (plat::Instance* i : engine.instances(other_type))
-      if (!i->destroyed() && i->get("player_id").number() == static_cast<double>(id)) return i;
-    return nullptr;
-  }
 };
 
-class PlayersTest : public testing::Test {
+class PlayersTest : public itest::LocalServiceTest {
  protected:
-  kiv::local::LocalService service;
-  std::unique_ptr<Game> ann, bob;
+  Game *ann = nullptr, *bob = nullptr;
 
   void SetUp() override {
-    ASSERT_TRUE(service.listen(0));
-    service.ping_interval_ms = 0;
-    ann = std::make_unique<Game>(service.port());
-    bob = std::make_unique<Game>(service.port());
-  }
-
-  // One frame of each game, with the service between them.
-  void frame() {
-    ann->host.step();
-    service.poll();
-    bob->host.step();
-    service.poll();
-  }
-
-  bool run_until(const std::function<bool()>& done, int frames = 400) {
-    for (int i = 0; i < frames; ++i) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    LocalServiceTest::SetUp();
+    ann = add_game<Game>();
+    bob = add_game<Game>();
   }
 };
 

@@ -1,0 +1,113 @@
+#pragma once
+// The integration fixture: the local service on a free loopback port and
+// headless games, each with its client, stepped in turn against it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "client/client.h"
+#include "platform/headless/host.h"
+#include "tools/local-service/service.h"
+
+namespace itest {
+
+// Hands the engine's events to the client, as the game's controller does.
+struct Controller : plat::Instance {
+  kiv::Client* client = nullptr;
+  bool draws = false;
+  void on_step() override {
+    if (client) client->kiv_step();
+  }
+  void on_draw() override {
+    if (client && draws) client->kiv_draw();
+  }
+  void on_async_networking(const plat::NetEvent& e) override {
+    if (client) client->kiv_network(e);
+  }
+};
+
+struct GameOptions {
+  bool players = false;  // add the PlayerObject and OtherPlayerObject types
+  bool draws = false;    // the controller draws the client too
+};
+
+// One game: a headless engine and its client, pointed at the service's port.
+struct Game {
+  plat::HeadlessHost host;
+  plat::Engine& engine = host.engine;
+  std::unique_ptr<kiv::Client> client;
+  int player_type = -1;
+  int other_type = -1;
+
+  explicit Game(int port, GameOptions o = {}) {
+    const int controller = engine.add_object<Controller>("objController", true);
+    if (o.players) {
+      player_type = engine.add_object<plat::Instance>("objPlayer");
+      other_type = engine.add_object<plat::Instance>("objPlayerOther");
+    }
+    engine.add_room(plat::RoomInfo{});
+    engine.start();
+    kiv::ServiceSettings s;
+    s.port = s.fallback_port = port;
+    client = std::make_unique<kiv::Client>(engine, s);
+    client->kiv_init(controller);
+    client->kiv_settings(1, 1, player_type, other_type);
+    auto* c = static_cast<Controller*>(engine.first(controller));
+    c->client = client.get();
+    c->draws = o.draws;
+  }
+  virtual ~Game() = default;
+
+  // The OtherPlayerObject instance that mirrors the player, or none.
+  plat::Instance* mirror_of(double id) {
+    for (plat::Instance* i : engine.instances(other_type))
+      if (!i->destroyed() && i->get("player_id").number() == id) return i;
+    return nullptr;
+  }
+};
+
+class LocalServiceTest : public testing::Test {
+ protected:
+  kiv::local::LocalService service;
+
+  void SetUp() override {
+    ASSERT_TRUE(service.listen(0));
+    service.ping_interval_ms = 0;  // pings by hand
+  }
+
+  template <class G = Game, class... Args>
+  G* add_game(Args&&... args) {
+    auto g = std::make_unique<G>(service.port(), std::forward<Args>(args)...);
+    G* raw = g.get();
+    games_.push_back(std::move(g));
+    return raw;
+  }
+
+  // One frame of each game, with the service between them.
+  void frame() {
+    for (auto& g : games_) {
+      g->host.step();
+      service.poll();
+    }
+  }
+
+  // Steps until the condition holds (bounded); the sleep lets loopback bytes land.
+  bool run_until(const std::function<bool()>& done, int frames = 400) {
+    for (int i = 0; i < frames; ++i) {
+      frame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Game>> games_;  // stepped in this order
+};
+
+}  // namespace itest
