@@ -67,6 +67,16 @@ double blend_colour(double from, double to, double v) {
   return static_cast<double>(out);
 }
 
+// Frees a tween's two state copies and leaves E with no tween.
+void drop_tween(Wle& w, int e, int from, int to) {
+  w.wle_destroy_internal(from);
+  w.wle_destroy_internal(to);
+  w.set(e, prop::tween_from, -1);
+  w.set(e, prop::tween_to, -1);
+  w.set(e, prop::tween, 0);
+  w.set(e, prop::tween_proc, 0);
+}
+
 }  // namespace
 
 EaseTable make_ease_table() {
@@ -156,12 +166,7 @@ void Wle::tween_update(int e, bool& need) {
   const int f = static_cast<int>(num(e, prop::tween_from));
   const int t = static_cast<int>(num(e, prop::tween_to));
   if (!live(f) || !live(t)) {  // lost copies: settle where it is
-    wle_destroy_internal(f);
-    wle_destroy_internal(t);
-    set(e, prop::tween_from, -1);
-    set(e, prop::tween_to, -1);
-    set(e, prop::tween, 0);
-    set(e, prop::tween_proc, 0);
+    drop_tween(*this, e, f, t);
     return;
   }
   const double p = num(e, prop::tween_proc);
@@ -207,12 +212,7 @@ void Wle::end_tween(int e) {
   set(e, prop::child_cache, cache_row);
   set(e, prop::surface, surf);
   set(e, prop::children, kids);
-  wle_destroy_internal(f);
-  wle_destroy_internal(t);
-  set(e, prop::tween_from, -1);
-  set(e, prop::tween_to, -1);
-  set(e, prop::tween, 0);
-  set(e, prop::tween_proc, 0);
+  drop_tween(*this, e, f, t);
   wle_register_event(e, "!tween");
 }
 
