@@ -24,19 +24,11 @@ void Wle::draw_walk(int root, bool cull, double dy) {
   plat::Draw& d = engine_.draw();
   const CacheRow& row = cache(root);
   const double rw = engine_.room_width(), rh = engine_.room_height();
-  const size_t n = row.ids.size();
-  for (size_t p = 0; p < n;) {
-    const int e = row.ids[p];
-    if (!live(e)) {
-      p = static_cast<size_t>(row.skip[p]);
-      continue;
-    }
+  row.walk([&](int e) {
+    if (!live(e)) return false;
     const double x1 = std::round(num(e, prop::x1)), y1 = std::round(num(e, prop::y1) + dy);
     const double x2 = std::round(num(e, prop::x2)), y2 = std::round(num(e, prop::y2) + dy);
-    if (cull && (x1 >= rw || y1 >= rh || x2 <= 0 || y2 <= 0 || x2 <= x1 || y2 <= y1)) {
-      p = static_cast<size_t>(row.skip[p]);
-      continue;
-    }
+    if (cull && (x1 >= rw || y1 >= rh || x2 <= 0 || y2 <= 0 || x2 <= x1 || y2 <= y1)) return false;
     const int t = static_cast<int>(num(e, prop::element_type));
     const double a = num(e, prop::alpha);
     // A container draws nothing of its own; at alpha 0 nothing would show.
@@ -50,8 +42,8 @@ void Wle::draw_walk(int root, bool cull, double dy) {
       d.set_colour(colour_value(num(e, prop::color)));
     }
     // A scroll box's rows are drawn only through its surface.
-    p = t == type::scrollbox ? static_cast<size_t>(row.skip[p]) : p + 1;
-  }
+    return t != type::scrollbox;
+  });
 }
 
 // Shadow, background with its sprite, and border.

@@ -73,21 +73,13 @@ int Wle::step_walk(int root, double mx, double my, const Clip& clip, bool mouse_
   const bool held = in.mouse_down(plat::mb_left);
   const bool released = in.mouse_released(plat::mb_left);
 
-  const size_t n = row.ids.size();
-  for (size_t p = 0; p < n;) {
-    const int e = row.ids[p];
-    if (!live(e)) {
-      p = static_cast<size_t>(row.skip[p]);
-      continue;
-    }
+  row.walk([&](int e) {
+    if (!live(e)) return false;
     const double alpha_before = num(e, prop::alpha);
     if (num(e, prop::tween) != 0) tween_update(e, need);
     const double x1 = num(e, prop::x1), y1 = num(e, prop::y1);
     const double x2 = num(e, prop::x2), y2 = num(e, prop::y2);
-    if (!live(e) || x1 >= clip.x2 || x2 <= clip.x1 || y1 >= clip.y2 || y2 <= clip.y1) {
-      p = static_cast<size_t>(row.skip[p]);
-      continue;
-    }
+    if (!live(e) || x1 >= clip.x2 || x2 <= clip.x1 || y1 >= clip.y2 || y2 <= clip.y1) return false;
     const bool inside = mouse_ok && mx >= x1 && mx <= x2 && my >= y1 && my <= y2;
     if (inside) {
       if (num(e, prop::mouse_hover) == 0) {
@@ -114,13 +106,12 @@ int Wle::step_walk(int root, double mx, double my, const Clip& clip, bool mouse_
       }
     } else if (t == type::scrollbox) {
       step_scrollbox(e, mx, my, inside, mouse_ok, alpha_before);
-      p = static_cast<size_t>(row.skip[p]);
-      continue;
+      return false;  // its rows step inside it
     } else if (t == type::spinner) {
       set(e, prop::animation, num(e, prop::animation) + 5);
     }
-    ++p;
-  }
+    return true;
+  });
   return need ? 1 : 0;
 }
 

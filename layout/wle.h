@@ -61,6 +61,14 @@ class Pool {
 struct CacheRow {
   std::vector<int> ids;
   std::vector<int> skip;
+
+  // Visits the ids in order; when visit(id) returns false, the rest of that
+  // element's subtree is passed over.
+  template <class Visit>
+  void walk(Visit visit) const {
+    const size_t n = ids.size();
+    for (size_t p = 0; p < n;) p = visit(ids[p]) ? p + 1 : static_cast<size_t>(skip[p]);
+  }
 };
 
 // The three window fonts behind the font codes -2, -3 and -4.
