@@ -32,6 +32,8 @@ namespace kiv {
 class Client {
  public:
   explicit Client(plat::Engine& engine, ServiceSettings settings = ServiceSettings::from_environment());
+  // Closes the socket: a dropped client leaves no connection behind.
+  ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 

@@ -6,6 +6,10 @@ namespace kiv {
 Client::Client(plat::Engine& engine, ServiceSettings s)
     : settings(std::move(s)), io(engine_socket_io(engine)), engine_(engine) {}
 
+Client::~Client() {
+  if (conn.socket >= 0 && io.destroy) io.destroy(conn.socket);
+}
+
 void Client::kiv_init(int controller_type) {
   XServer_init_qel();
   XServer_init();

@@ -22,13 +22,6 @@ void logout(kiv::Client* c) {
   if (c) c->kiv_logout();
 }
 
-void close_connection(kiv::Client* c) {
-  if (!c || c->conn.socket < 0) return;
-  c->io.destroy(c->conn.socket);
-  c->conn.socket = -1;
-  c->conn.connected = c->conn.connecting = false;
-}
-
 void draw(kiv::Client* c) {
   if (c) c->kiv_draw();
 }

@@ -15,9 +15,6 @@ void settings(kiv::Client* c, double simple, double version, int player_type, in
 void step(kiv::Client* c);
 void network(kiv::Client* c, const plat::NetEvent& e);
 void logout(kiv::Client* c);
-// Closes the socket after a logout, so a restarted game does not leave the
-// old connection (and its player) behind in the engine's sockets.
-void close_connection(kiv::Client* c);
 void draw(kiv::Client* c);
 
 void chat_bind_pos(kiv::Client* c, double x1, double y1, double x2, double y2);
