@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "layout/wle.h"
 #include "platform/utf8.h"
@@ -178,38 +179,30 @@ void Wle::step_textbox(int e, double mx, double my, bool inside) {
     s1 = lo;
   };
 
-  // 4. Backspace, held or from the on-screen keyboard.
-  if (in.key_down(plat::vk_backspace) || input_.simulated_backspace) {
-    input_.simulated_backspace = false;
-    if (repeat(prop::rp_backspace, prop::rp_backspace_count)) {
-      if (s1 == s2) {
+  // 4. Backspace (held or from the on-screen keyboard) and 5. Delete take the
+  // selection, or the character before or after the caret.
+  auto erase_key = [&](bool down, int rp, int rp_count, bool before) {
+    if (!down) {
+      set(e, rp, 0);
+      return;
+    }
+    if (repeat(rp, rp_count)) {
+      if (s1 != s2) {
+        remove_selection();
+      } else if (before) {
         if (s1 > 1) erase_at(text, s1 - 1, 1);
         s1 -= 1;
       } else {
-        remove_selection();
-      }
-    }
-    s1 = std::max(1L, s1);
-    s2 = s1;
-    changed();
-  } else {
-    set(e, prop::rp_backspace, 0);
-  }
-  // 5. Delete.
-  if (in.key_down(plat::vk_delete)) {
-    if (repeat(prop::rp_delete, prop::rp_delete_count)) {
-      if (s1 == s2) {
         erase_at(text, s1, 1);
-      } else {
-        remove_selection();
       }
     }
     s1 = std::max(1L, s1);
     s2 = s1;
     changed();
-  } else {
-    set(e, prop::rp_delete, 0);
-  }
+  };
+  const bool simulated = std::exchange(input_.simulated_backspace, false);
+  erase_key(in.key_down(plat::vk_backspace) || simulated, prop::rp_backspace, prop::rp_backspace_count, true);
+  erase_key(in.key_down(plat::vk_delete), prop::rp_delete, prop::rp_delete_count, false);
   const bool shift = in.key_down(plat::vk_shift);
   // 6. Left moves the left end, 7. Right the right end; without Shift both.
   if (in.key_down(plat::vk_left)) {
