@@ -61,7 +61,7 @@ void Client::action_loop() {
 
 void Client::dispatch_action(const ActionRecord& a) {
   plat::Resources& res = engine_.resources();
-  const int from = static_cast<int>(a.from);
+  const int from = plat::to_int(a.from);
   auto arg = [&](int n) { return n < static_cast<int>(a.args.size()) ? a.args[n] : plat::Value(0.0); };
   switch (a.type) {
     case 0:
@@ -96,7 +96,7 @@ void Client::dispatch_action(const ActionRecord& a) {
       action_p2p(a);
       break;
     case 11: {
-      const int id = static_cast<int>(arg(1).number());
+      const int id = plat::to_int(arg(1).number(), 0);
       if (id != 0 && engine_.exists(id)) engine_.destroy(id);
       break;
     }
@@ -116,7 +116,7 @@ void Client::dispatch_action(const ActionRecord& a) {
       run_script(act.callbacks.kick, {arg(0)});
       break;
     case 21: {
-      const int room = static_cast<int>(arg(0).number());
+      const int room = plat::to_int(arg(0).number());
       if (engine_.room_exists(room)) {
         debug_log("Server command: " + plat::number_text(room));
         engine_.room_goto(room);
@@ -136,7 +136,7 @@ void Client::dispatch_action(const ActionRecord& a) {
       engine_.room_restart();
       break;
     case 25: {
-      const int sound = static_cast<int>(arg(0).number());
+      const int sound = plat::to_int(arg(0).number());
       if (res.sound_exists(sound)) engine_.audio().stop(sound);
       break;
     }

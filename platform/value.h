@@ -45,6 +45,12 @@ class Value {
 
 // Text form of a number: a whole number without decimals, any other with two.
 std::string number_text(double n);
+// A number as an int (truncated toward zero), or `fallback` when it is not
+// finite or lies outside the int range: numbers from peers and callers are
+// never converted with undefined behaviour.
+inline int to_int(double n, int fallback = -1) {
+  return n > -2147483649.0 && n < 2147483648.0 ? static_cast<int>(n) : fallback;
+}
 // Truth of a number.
 inline bool truth(double n) { return n > 0.5; }
 // The platform's number parsing of a text: leading and trailing blanks are

@@ -15,10 +15,6 @@ namespace {
 
 double clamp01(double v) { return v > 1 ? 1 : v >= 0 ? v : 0; }  // NaN gives 0
 
-int font_index(double f) {
-  return std::isfinite(f) && std::fabs(f) < std::numeric_limits<int>::max() ? static_cast<int>(f) : -1;
-}
-
 bool pressed(const plat::Input& in, double key) {
   return key >= 0 && key < 256 && in.key_pressed(static_cast<int>(key));
 }
@@ -59,7 +55,7 @@ void Client::kiv_chat_draw() {
   const plat::Colour bg = chatbox::colour(chat.bgcol);
   d.set_colour(bg);
   d.set_alpha(chat.bgalpha);
-  d.set_font(font_index(chat.font));
+  d.set_font(plat::to_int(chat.font));
 
   // Keys and animation once per frame: the game draws the box in the world
   // pass and again in the GUI pass, and a second reading of the same press

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using plat::Value;
 
 TEST(Value, TextFormOfNumbers) {
@@ -46,4 +48,22 @@ TEST(Value, ParsesNumbersWithoutErrors) {
     EXPECT_DOUBLE_EQ(plat::parse_number(c.text), c.n) << c.text;
     EXPECT_EQ(plat::spells_number(c.text), c.spells) << c.text;
   }
+}
+
+TEST(Value, ToIntNeverConvertsOutOfRange) {
+  struct Case {
+    double n;
+    int out;
+  } cases[] = {{3.9, 3},
+               {-3.9, -3},
+               {2147483647.0, 2147483647},
+               {-2147483648.0, -2147483648},
+               {2147483648.0, -1},
+               {4294967295.0, -1},
+               {1e300, -1},
+               {-1e300, -1},
+               {std::nan(""), -1},
+               {INFINITY, -1}};
+  for (const Case& c : cases) EXPECT_EQ(plat::to_int(c.n), c.out) << c.n;
+  EXPECT_EQ(plat::to_int(1e20, 7), 7);
 }
