@@ -29,17 +29,22 @@ inline int free_port() {
   return ntohs(a.sin_port);
 }
 
+// The game's options for tests: the service on one loopback port only.
+inline game::GameOptions test_options(int port) {
+  game::GameOptions o;
+  o.service = kiv::ServiceSettings{};
+  o.service.port = o.service.fallback_port = port;
+  o.ad_key = "00112233445566778899aabbccddeeff0011223344556677";
+  return o;
+}
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { build(free_port()); }
 
   void build(int port) {
-    game::GameOptions o;
-    o.service = kiv::ServiceSettings{};
-    o.service.port = o.service.fallback_port = port;
-    o.ad_key = "00112233445566778899aabbccddeeff0011223344556677";
     std::string error;
-    g = game::build_game(host.engine, o, &error);
+    g = game::build_game(host.engine, test_options(port), &error);
     ASSERT_TRUE(g) << error;
   }
 
