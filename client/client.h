@@ -179,7 +179,9 @@ class Client {
   double kiv_other_count() const { return static_cast<double>(others.idmap.size()); }
   double kiv_other_find(double n) const;
   double kiv_other_find_by_name(const std::string& name);
-  double kiv_master_player() const { return others.master_player; }
+  double kiv_master_player() const {
+    return others.master_player ? static_cast<double>(*others.master_player) : -1;
+  }
   void kiv_optimize_set_spc(double mode);
   void kiv_optimize_set_sendspeed(double level) { sync::set_smoothing_window_level(others.smoothing, level); }
   double XServer_other_index_changed(double player);

@@ -190,7 +190,7 @@ void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
     case 53: {
       const wire::PlayerId id = conn.caches.XKiv_cache_player_read(b);
       if (frame_short(b, f)) return;
-      others.master_player = static_cast<double>(id);
+      others.master_player = id;
       return;
     }
     case 56: {

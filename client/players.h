@@ -1,5 +1,6 @@
 #pragma once
 // The other logged-in players as the service announces them.
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,7 +28,7 @@ struct PlayerRecord {
 struct OtherPlayers {
   std::unordered_map<wire::PlayerId, PlayerRecord> player;  // `__player`
   std::vector<wire::PlayerId> idmap;                        // `__player_idmap`, join order
-  double master_player = -1;                                // `__master_player`
+  std::optional<wire::PlayerId> master_player;              // `__master_player`; none reads as -1
   sync::SmoothingSettings smoothing;                        // `__spc`, `__timer_threshold`
 
   PlayerRecord* find(wire::PlayerId id) {

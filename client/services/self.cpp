@@ -65,9 +65,8 @@ void Client::kiv_optimize_set_max_skip(double n) {
   own.position.max_skip = std::isnan(n) ? 0 : static_cast<int>(std::clamp(n, -kMax, kMax));
 }
 
-double Client::kiv_self_ismaster() const {
-  return others.master_player >= 0 && static_cast<double>(accounts.player_id) == others.master_player;
-}
+// Compared as ids: as numbers, ids above 2^53 that differ would be equal.
+double Client::kiv_self_ismaster() const { return others.master_player == accounts.player_id; }
 
 void Client::simple_copy_self(double room) {
   XServer_variable_player_set_real("room", room);
