@@ -1,8 +1,10 @@
 // walkchat: the game in a window (SDL2/OpenGL), or headless with the
 // recording backends.
 //   --headless         no window: recording backends
-//   --frames N         end after N frames
+//   --frames N         end after N frames, then print the room the game is in
 //   --screenshot FILE  save the last frame as PNG (real backend)
+//   --autoplay NAME    test tool: log in as guest NAME and enter the world
+//                      unattended (real backend; see autoplay.h)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "game/game.h"
+#include "game/main/autoplay.h"
 #include "platform/headless/recording_draw.h"
 #include "platform/headless/scripted.h"
 #include "platform/sdl/host.h"
@@ -22,10 +25,19 @@ struct Options {
   bool headless = false;
   long frames = -1;  // -1: until the window closes
   std::string screenshot;
+  std::string autoplay;  // the guest name of an unattended run; empty: none
 };
 
+constexpr const char* kUsage =
+    "usage: walkchat [--headless] [--frames N] [--screenshot FILE] [--autoplay NAME]\n"
+    "  --headless         no window: recording backends\n"
+    "  --frames N         end after N frames and print the room the game is in (\"room NAME\")\n"
+    "  --screenshot FILE  save the last frame as PNG (needs the window)\n"
+    "  --autoplay NAME    test tool for unattended runs: clicks the guest button, answers the\n"
+    "                     user-name dialog with NAME and clicks accept (needs the window)\n";
+
 int usage(const char* why) {
-  std::fprintf(stderr, "walkchat: %s\nusage: walkchat [--headless] [--frames N] [--screenshot FILE]\n", why);
+  std::fprintf(stderr, "walkchat: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -44,6 +56,16 @@ std::optional<Options> parse(int argc, char** argv, int& status) {
       }
     } else if (a == "--screenshot" && i + 1 < argc) {
       o.screenshot = argv[++i];
+    } else if (a == "--autoplay" && i + 1 < argc) {
+      o.autoplay = argv[++i];
+      if (o.autoplay.empty()) {
+        status = usage("--autoplay needs a name");
+        return std::nullopt;
+      }
+    } else if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      status = 0;
+      return std::nullopt;
     } else if (a == "-update") {
       // Read by the client from the engine's parameters.
     } else {
@@ -77,6 +99,8 @@ int main(int argc, char** argv) {
   int status = 0;
   std::optional<Options> opt = parse(argc, argv, status);
   if (!opt) return status;
+  if (opt->headless && (!opt->autoplay.empty() || !opt->screenshot.empty()))
+    return usage("--autoplay and --screenshot need the window (not --headless)");
 
   std::string warning;
   game::GameOptions go;
@@ -101,6 +125,20 @@ int main(int argc, char** argv) {
     backends = host->backends();
   }
 
+  // The unattended run: the script sits between the real input and dialogs
+  // and the engine.
+  std::unique_ptr<walkchat::AutoplayDialogs> auto_dialogs;
+  std::unique_ptr<walkchat::AutoplayInput> auto_input;
+  if (!opt->autoplay.empty()) {
+    walkchat::AutoplayPlan plan;
+    plan.name = opt->autoplay;
+    auto_dialogs = std::make_unique<walkchat::AutoplayDialogs>(*backends.dialogs, plan.prompt);
+    auto_input =
+        std::make_unique<walkchat::AutoplayInput>(*backends.input, host->input().filter, *auto_dialogs, plan);
+    backends.dialogs = auto_dialogs.get();
+    backends.input = auto_input.get();
+  }
+
   plat::Engine engine(backends, clock);
   for (int i = 0; i < argc; ++i) engine.parameters.push_back(argv[i]);
   if (host) {
@@ -118,16 +156,18 @@ int main(int argc, char** argv) {
     engine.log().fatal(error);
     return 1;
   }
+  if (auto_input) {
+    // The rooms are known once the game is built.
+    auto_input->set_rooms(g->room.login, g->room.character);
+    auto_input->room = [&engine] { return engine.room(); };
+  }
   run(engine, clock, opt->frames);
+  if (opt->frames >= 0) std::printf("room %s\n", engine.room_info().name.c_str());
   // The frame budget ran out: the game ends here, so it logs out as on quitting.
   if (engine.running())
     for (plat::Instance* i : engine.instances()) i->on_game_end();
 
   if (!opt->screenshot.empty()) {
-    if (opt->headless) {
-      std::fprintf(stderr, "walkchat: --screenshot needs the window (not --headless)\n");
-      return 1;
-    }
     if (!engine.draw().backend().save_screenshot(opt->screenshot)) {
       std::fprintf(stderr, "walkchat: cannot save the screenshot to %s\n", opt->screenshot.c_str());
       return 1;

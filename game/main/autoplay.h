@@ -1,0 +1,118 @@
+#pragma once
+// A test tool for unattended runs (walkchat --autoplay NAME): it plays the
+// screens before the world as a person would, through the real backends. It
+// wraps the input backend, adding clicks on the guest and accept buttons and
+// typing NAME and Enter into the user-name dialog, and it wraps the dialog
+// backend to see when that dialog is open. The game's objects know nothing of
+// it. Its own events pass the input's filter (the in-window dialogs) first, as
+// real events do.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/services.h"
+
+namespace walkchat {
+
+// Where the script clicks and what it waits for.
+struct AutoplayPlan {
+  std::string name;                            // typed into the user-name dialog
+  std::string prompt = "Enter Your Username";  // the dialog to answer
+  double guest_x = 320, guest_y = 230;         // the guest button
+  double accept_x = 320, accept_y = 290;       // the accept button
+  int login_room = -1, character_room = -1;    // rooms of the two screens
+  int retry_frames = 90;                       // a click or a typed name that led nowhere is tried again
+};
+
+// Passes every call to the real dialogs and remembers the open user-name dialog.
+class AutoplayDialogs : public plat::DialogBackend {
+ public:
+  AutoplayDialogs(plat::DialogBackend& real, std::string prompt) : real_(real), prompt_(std::move(prompt)) {}
+  int get_string(const std::string& prompt, const std::string& initial) override {
+    int id = real_.get_string(prompt, initial);
+    if (prompt == prompt_) open_ = id;
+    return id;
+  }
+  int show_message(const std::string& text) override { return real_.show_message(text); }
+  void poll(std::vector<plat::DialogResult>& out) override {
+    size_t from = out.size();
+    real_.poll(out);
+    for (size_t i = from; i < out.size(); ++i)
+      if (out[i].id == open_) open_ = -1;
+  }
+  // The user-name dialog waiting for an answer, or -1.
+  int open() const { return open_; }
+
+ private:
+  plat::DialogBackend& real_;
+  std::string prompt_;
+  int open_ = -1;
+};
+
+// The real input plus the script's events, one step of the script per poll
+// (the engine polls once a frame).
+class AutoplayInput : public plat::InputBackend {
+ public:
+  AutoplayInput(plat::InputBackend& real, std::function<bool(const plat::InputEvent&)> filter,
+                const AutoplayDialogs& dialogs, AutoplayPlan plan)
+      : real_(real), filter_(std::move(filter)), dialogs_(dialogs), plan_(std::move(plan)) {}
+  // The room the engine is in, and the rooms of the two screens; set once
+  // the engine and the game exist.
+  std::function<int()> room;
+  void set_rooms(int login, int character) {
+    plan_.login_room = login;
+    plan_.character_room = character;
+  }
+
+  void poll(std::vector<plat::InputEvent>& out) override {
+    real_.poll(out);
+    std::vector<plat::InputEvent> mine = std::move(next_);
+    next_.clear();
+    step(mine);
+    for (plat::InputEvent& e : mine)
+      if (!filter_ || !filter_(e)) out.push_back(std::move(e));
+  }
+
+ private:
+  using Ev = plat::InputEvent;
+  void step(std::vector<Ev>& now) {
+    ++frame_;
+    const int r = room ? room() : -1;
+    const bool due = frame_ >= next_try_;
+    if (r == plan_.login_room) {
+      const int dialog = dialogs_.open();
+      if (dialog >= 0 && (dialog != typed_ || due)) {
+        // When the text went to another panel in front (a message), the
+        // dialog is still open later and gets it again.
+        now.push_back({Ev::Text, 0, 0, 0, plan_.name});
+        now.push_back({Ev::KeyDown, plat::vk_enter});
+        next_.push_back({Ev::KeyUp, plat::vk_enter});
+        typed_ = dialog;
+        next_try_ = frame_ + plan_.retry_frames;
+      } else if (dialog < 0 && due) {
+        click(now, plan_.guest_x, plan_.guest_y);  // also dismisses a message in front
+      }
+    } else if (r == plan_.character_room && due) {
+      click(now, plan_.accept_x, plan_.accept_y);
+    }
+  }
+  // Press now, release in the next frame; tried again if the room stays.
+  void click(std::vector<Ev>& now, double x, double y) {
+    now.push_back({Ev::MouseMove, 0, x, y});
+    now.push_back({Ev::MouseDown, plat::mb_left, x, y});
+    next_.push_back({Ev::MouseUp, plat::mb_left, x, y});
+    next_try_ = frame_ + plan_.retry_frames;
+  }
+
+  plat::InputBackend& real_;
+  std::function<bool(const plat::InputEvent&)> filter_;
+  const AutoplayDialogs& dialogs_;
+  AutoplayPlan plan_;
+  std::vector<Ev> next_;  // events of the next frame
+  long frame_ = 0, next_try_ = 0;
+  int typed_ = -1;  // the dialog last typed into
+};
+
+}  // namespace walkchat
