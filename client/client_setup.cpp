@@ -90,8 +90,8 @@ void Client::kiv_settings(const plat::Value& simple, const plat::Value& version,
   if (player_type < 0 || other_type < 0) {
     options.obj_player = options.obj_other_player = kNoObject;
   } else {
-    options.obj_player = static_cast<int>(player_type);
-    options.obj_other_player = static_cast<int>(other_type);
+    options.obj_player = plat::to_int(player_type, kNoObject);
+    options.obj_other_player = plat::to_int(other_type, kNoObject);
     engine_.object_set_persistent(options.obj_other_player, true);
   }
   options.set = true;
