@@ -300,5 +300,93 @@ TEST_F(WorldTest, LevelDrawsEveryBlockAndAdvertTimersAlternate) {
   EXPECT_EQ(level->alarm[1], 25200);
 }
 
+// Every level entry in drawing order: corners, fill colour or texture, and
+// the repeat of a texture once across each face.
+TEST_F(WorldTest, LevelTableCornersFillsAndRepeats) {
+  struct Entry {
+    int fill;  // a colour (untextured) or, with `sprite`, a sprite number
+    bool sprite;
+    double x1, y1, z1, x2, y2, z2;
+  };
+  const int grey = 58 | 57 << 8 | 72 << 16, blue_grey = 133 | 163 << 8 | 216 << 16,
+            dark = 19 | 28 << 8 | 39 << 16, brown = 219 | 148 << 8 | 68 << 16,
+            light = 249 | 210 << 8 | 97 << 16, black = 0;
+  std::vector<Entry> want = {
+      {grey, false, 0, 0, 30, 100, 10, -130},
+      {grey, false, 0, 0, -25, 499, 10, -75},
+      {black, false, 500, 100, 240, 500, -100, -340},
+      {black, false, 500, 100, 240, -150, -100, 240},
+      {black, false, 500, 100, -340, -150, -100, -340},
+      {black, false, 500, 100, 240, -150, 100, -340},
+      {black, false, 500, -100, 240, -150, -100, -340},
+      {black, false, -150, 100, 240, -150, -100, -340},
+      {dark, false, 501, 100, 240, 501, -100, -340},
+      {blue_grey, false, 502, 0, 500, 1000, 10, -1000},
+      {blue_grey, false, 502, 0, -1200, 1000, 10, -4000},
+      {brown, false, 502, 0, -1000, 1000, 10, -1200},
+      {brown, false, 502, 0, -1401, 502, -101, -1712},
+      {brown, false, 900, 0, -1401, 900, -101, -1712},
+      {brown, false, 502, 0, -1401, 900, -101, -1401},
+      {brown, false, 502, 0, -1712, 900, -101, -1712},
+      {brown, false, 502, -101, -1401, 900, -101, -1712},
+      {brown, false, 602, 0, -2534, 602, -167, -2934},
+      {brown, false, 800, 0, -2534, 800, -167, -2934},
+      {brown, false, 602, 0, -2535, 800, -167, -2535},
+      {brown, false, 602, 0, -2934, 800, -167, -2934},
+      {brown, false, 602, -167, -2534, 800, -167, -2934},
+      {brown, false, 612, 0, -3500, 612, -78, -4000},
+      {brown, false, 766, 0, -3500, 766, -78, -4000},
+      {brown, false, 612, 0, -3500, 766, -78, -3500},
+      {brown, false, 612, 0, -4000, 766, -78, -4000},
+      {brown, false, 612, -78, -3500, 766, -78, -4000},
+      {light, false, 502, -1, -1401, 900, -1, -1712},
+      {light, false, 602, -1, -2534, 800, -1, -2934},
+      {light, false, 612, -1, -3500, 766, -1, -4000},
+      {43, true, 25, -1, 0, 75, -1, -100},
+      {44, true, 499, 0, -5, 499, -65, -95},
+      {45, true, 502, 0, -5, 502, -65, -95},
+  };
+  for (int i = 15; i >= 0; --i) want.push_back({46, true, 502.0 + 32 * i, 0, 1, 534.0 + 32 * i, -100, 1});
+  const std::vector<Entry> middle = {
+      {47, true, 552, 0, -1282, 850, -45, -1282},   {48, true, 552, 0, -1283, 850, -45, -1283},
+      {49, true, 502, 0, -1400, 900, -141, -1400},  {50, true, 602, 0, -2534, 800, -167, -2534},
+      {51, true, 602, 0, -3499, 800, -167, -3499},  {52, true, 502, 0, 30, 1155, -175, 30},
+      {52, true, 502, 0, -4001, 1155, -175, -4001},
+  };
+  want.insert(want.end(), middle.begin(), middle.end());
+  for (int i = 6; i >= 0; --i)
+    want.push_back({53, true, 1000, 0, 30.0 - 653 * i, 1000, -175, -623.0 - 653 * i});
+  for (int i = 5; i >= 0; --i)
+    want.push_back({54, true, 501, 0, -339.0 - 653 * i, 501, -175, -992.0 - 653 * i});
+  const std::vector<Entry> rest = {
+      {55, true, 767, 0, -2114, 827, -81, -2114}, {56, true, 889, 0, -326, 943, -60, -326},
+      {56, true, 641, 0, -491, 695, -60, -491},   {56, true, 655, 0, -843, 709, -60, -843},
+      {56, true, 874, 0, -3683, 928, -60, -3683}, {58, true, 839, 0, -563, 859, -30, -563},
+      {57, true, 852, 0, -89, 910, -40, -89},     {59, true, 641, 0, -2719, 683, -47, -2719},
+      {59, true, 757, 0, -2719, 799, -47, -2719}, {60, true, 0, 0, -4000, 19, -48, -4000},
+      {61, true, 702, 0, -2830, 726, -50, -2830}, {62, true, 828, 0, -3852, 902, -60, -3852},
+      {63, true, 648, 0, -2452, 682, -46, -2452}, {64, true, 552, 0, -2155, 582, -42, -2155},
+      {65, true, 557, 0, -2295, 577, -35, -2295}, {67, true, 816, 0, -2245, 839, -43, -2245},
+      {68, true, 809, 0, -2195, 846, -37, -2195}, {66, true, 562, 0, -3204, 600, -84, -3204},
+  };
+  want.insert(want.end(), rest.begin(), rest.end());
+
+  host.step();
+  const auto blocks = last("block");
+  ASSERT_EQ(blocks.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("block " + std::to_string(i));
+    const Entry& w = want[i];
+    const auto& n = blocks[i].n;  // corners, sprite, frame, repeats, colour, alpha
+    EXPECT_EQ(std::vector<double>(n.begin(), n.begin() + 6),
+              (std::vector<double>{w.x1, w.y1, w.z1, w.x2, w.y2, w.z2}));
+    EXPECT_EQ(n[6], w.sprite ? w.fill : -1);
+    EXPECT_EQ(n[7], 0);
+    EXPECT_EQ(n[8], 1);
+    EXPECT_EQ(n[9], 1);
+    EXPECT_EQ(n[10], w.sprite ? plat::c_white : w.fill);
+  }
+}
+
 }  // namespace
 }  // namespace game_test
