@@ -165,6 +165,7 @@ void Client::handle_instance_owner(plat::Buffer& b, const wire::Frame& f) {
 }
 
 void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
+  const bool debug = engine_.debug_mode;
   switch (f.id) {
     case 40:
     case 54: {
@@ -172,13 +173,15 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
       const std::string text = wire::XServer_readstring(b);
       const std::string short_name = wire::XServer_readstring(b);
       if (frame_short(b, f)) return;
+      // A repeated definition of a short name keeps the first record; the
+      // order list still gets the name again.
       if (f.id == 40) {
-        scores.achievement[short_name] = AchievementRecord{id, text, short_name, false};
+        scores.achievement.try_emplace(short_name, AchievementRecord{id, text, short_name, false});
         scores.achievement_idmap.push_back(short_name);
         scores.achievement_idmap2[id] = short_name;
         if (options.show_errors) debug_log("Achievement: " + short_name + " => " + text);
       } else {
-        scores.stat[short_name] = StatisticRecord{id, text, short_name, 0};
+        scores.stat.try_emplace(short_name, StatisticRecord{id, text, short_name, 0});
         scores.stat_idmap.push_back(short_name);
       }
       return;
@@ -198,9 +201,11 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
       const double list = b.read_u32();
       const std::string title = wire::XServer_readstring(b);
       if (frame_short(b, f)) return;
+      if (debug) debug_log("Creating highscorelist " + id_text(list));
       if (scores.highscore.count(list)) return;
       scores.highscore[list] = HighscoreList{list, title, {}};
       scores.highscore_ids.push_back(list);
+      if (debug && options.show_errors) debug_log("Success.");
       return;
     }
     case 43: {
@@ -208,15 +213,21 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
       const std::string name = wire::XServer_readstring(b);
       const double score = b.read_f64();
       if (frame_short(b, f)) return;
+      if (debug) debug_log("Highscorelist " + id_text(list) + ": " + name + " => " + id_text(score));
       auto it = scores.highscore.find(list);
-      if (it != scores.highscore.end()) it->second.entries.push_back({name, score});
+      if (it == scores.highscore.end()) return;
+      it->second.entries.push_back({name, score});
+      if (debug) debug_log("Success.");
       return;
     }
     case 44: {
       const double list = b.read_u32();
       if (frame_short(b, f)) return;
+      if (debug) debug_log("Clearing highscorelist " + id_text(list));
       auto it = scores.highscore.find(list);
-      if (it != scores.highscore.end()) it->second.entries.clear();
+      if (it == scores.highscore.end()) return;
+      it->second.entries.clear();
+      if (debug) debug_log("Success.");
       return;
     }
     case 45:
@@ -242,6 +253,7 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
         if (it != scores.friends.end()) return;
         scores.friends[user] = FriendRecord{user, name, false};
         scores.friend_idmap.push_back(user);
+        if (debug) debug_log("Friend " + name);
       } else if (it != scores.friends.end()) {
         it->second.online = f.id == 47;
         XAction(f.id == 47 ? 15 : 16, user);
@@ -263,12 +275,16 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
   }
 }
 
+// Only a block that an open made a record for takes the service's answer.
 void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
   const double block = b.read_s32();
   if (f.id == 76) {
     const int lock = b.read_u8();
     if (frame_short(b, f)) return;
-    blocks.blocks[block].locked = lock != 0;
+    auto it = blocks.blocks.find(block);
+    if (it == blocks.blocks.end()) return;
+    it->second.locked = lock != 0;
+    debug_log("Received Lock for BDB " + id_text(block));
     return;
   }
   const int32_t length = b.read_s32();
@@ -281,9 +297,15 @@ void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
     b.seek(f.end);
   }
   if (frame_short(b, f)) return;
-  DataBlock& d = blocks.blocks[block];
-  if (length >= 0) d.bytes = std::move(bytes);
+  auto it = blocks.blocks.find(block);
+  if (it == blocks.blocks.end()) return;
+  DataBlock& d = it->second;
+  if (length >= 0) {
+    bytes.push_back(0);  // the block holds L + 1 bytes
+    d.bytes = std::move(bytes);
+  }
   d.open = true;
+  debug_log("Received BDB " + id_text(block));
   XAction1(40, block, d.open_callback);
 }
 
@@ -417,11 +439,11 @@ void Client::send_changes() {
   }
   own.changed.clear();
 
-  const double own_id = static_cast<double>(accounts.player_id);
   for (double sid : inst.instance_idmap) {
     InstanceRecord* r = inst.find(sid);
     if (!r) continue;
-    if (r->full_sync && static_cast<double>(r->owner) != own_id)
+    // Compared as 64-bit ids: ids above 2^53 differ where their doubles agree.
+    if (r->full_sync && r->owner != accounts.player_id)
       sync::XServer_updateposition(r->smooth, r->mirror(), others.smoothing, engine_.micros());
     const int offset = static_cast<int>(sid - kSyncIdBase);
     for (const std::string& name : r->variable_changed) {
