@@ -149,5 +149,36 @@ TEST_F(ClientTest, ForeignFullSyncIsSmoothedByItsExactOwner) {
   }
 }
 
+TEST_F(ClientTest, MessagesOfNoFeature) {
+  struct Case {
+    const char* name;
+    Bytes frames;
+    bool show_errors;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"60 with a payload", frame(60, {1, 2, 3}), true, {}},
+      {"98 with a payload", frame(98, {4}), true, {}},
+      {"97", frame(97, u32(1) + u32(2)), true, {}},
+      {"service error shown", frame(16, wire_string("full")), true, {"SERVER ERROR: full"}},
+      {"service error hidden", frame(16, wire_string("full")), false, {}},
+  };
+  set_up();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.options.show_errors = k.show_errors;
+    engine.log().clear();
+    net.sent.clear();
+    receive(k.frames);
+    c.kiv_step();
+    EXPECT_EQ(messages(), k.messages);
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_FALSE(engine.log().has_debug_prefix("Unknown mid"));
+    EXPECT_FALSE(engine.log().has_debug_prefix("Skipped"));
+  }
+  receive(frame(254, wire_string("bye")));
+  EXPECT_THROW(c.kiv_step(), plat::FatalError);
+}
+
 }  // namespace
 }  // namespace kiv::test
