@@ -1,6 +1,7 @@
 // Set-up, checks, connecting, the flush and a connection that breaks.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "client_fixture.h"
 
@@ -162,6 +163,183 @@ TEST_F(ClientTest, ReconnectStartsCleanOnAFreshSocket) {
   EXPECT_EQ(net.sent, connection_request());
 }
 
+TEST_F(ClientTest, OptionSettersCheckTheirArgumentTypes) {
+  struct Case {
+    const char* name;
+    std::function<void(Client&)> call;
+    std::function<void(Client&)> check;
+    const char* message;  // "" when none
+  };
+  const std::vector<Case> cases = {
+      {"reporting text", [](Client& k) { k.kiv_message_reporting("3"); },
+       [](Client& k) { EXPECT_EQ(k.options.message_reporting, 255); },
+       "server_message_reporting: Expected the first argument to be a real, but found a string"},
+      {"reporting", [](Client& k) { k.kiv_message_reporting(17); },
+       [](Client& k) { EXPECT_EQ(k.options.message_reporting, 17); }, ""},
+      {"optimize second text", [](Client& k) { k.kiv_optimize_variables(0, "1"); },
+       [](Client& k) {
+         EXPECT_EQ(k.options.sync_sprite, 1);
+         EXPECT_EQ(k.options.sync_imageindex, 0);
+       },
+       "server_optimize_variables: Expected all arguments to be reals, but found one or more strings."},
+      {"optimize first text", [](Client& k) { k.kiv_optimize_variables("0", 1); },
+       [](Client& k) { EXPECT_EQ(k.options.sync_sprite, 1); },
+       "server_optimize_variables: Expected all arguments to be reals, but found one or more strings."},
+      {"optimize", [](Client& k) { k.kiv_optimize_variables(0, 2.5); },
+       [](Client& k) {
+         EXPECT_EQ(k.options.sync_sprite, 0);
+         EXPECT_EQ(k.options.sync_imageindex, 2.5);
+       },
+       ""},
+      {"draw toggle", [](Client& k) { k.kiv_draw_toggle(0.5); },
+       [](Client& k) { EXPECT_FALSE(k.options.draw_enabled); }, ""},
+      {"polyfill", [](Client& k) { k.kiv_optimize_enable_speed_polyfill(7); },
+       [](Client& k) { EXPECT_EQ(k.options.enable_speed_polyfill, 7); }, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    engine.log().clear();
+    set_up();
+    k.call(c);
+    k.check(c);
+    const std::string m = k.message;
+    EXPECT_EQ(messages(), m.empty() ? std::vector<std::string>{} : std::vector<std::string>{m});
+  }
+}
+
+TEST_F(ClientTest, ConnectTriesTheHostFormsInOrder) {
+  std::vector<std::string> asked;
+  c.settings.host = "svc.example";
+  c.io.resolve = [&](const std::string& h) {
+    asked.push_back(h);
+    return h == "http://www.svc.example" ? std::string("10.0.0.1")
+                                         : h == "www.svc.example" ? std::string("0.0.0.0") : std::string();
+  };
+  c.kiv_init(controller);
+  c.kiv_connect();
+  EXPECT_EQ(asked, (std::vector<std::string>{"svc.example", "http://svc.example", "www.svc.example",
+                                             "http://www.svc.example"}));
+  EXPECT_TRUE(c.conn.connecting);
+  EXPECT_TRUE(engine.log().has_debug_line("Sending connection request"));
+  // While connecting, and once connected, a connect changes nothing.
+  c.kiv_connect();
+  receive(frame(1));
+  c.kiv_connect();
+  EXPECT_EQ(net.connects, std::vector<int>{25500});
+  EXPECT_EQ(asked.size(), 4u);
+
+  asked.clear();
+  c.io.resolve = [&](const std::string& h) {
+    asked.push_back(h);
+    return std::string();
+  };
+  Client d{engine, ServiceSettings{}};
+  d.io = c.io;
+  d.kiv_init(controller);
+  d.kiv_connect();
+  EXPECT_EQ(asked.size(), 4u);
+  EXPECT_FALSE(d.conn.connecting);
+  EXPECT_FALSE(d.conn.connected);
+}
+
+TEST_F(ClientTest, DebugConnectionGoesToTheLocalMachine) {
+  struct Case {
+    bool debugging;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {false, {"Sending connection request"}},
+      {true, {"Connecting.", "Connecting..", "Sending connection request", "Sending connection request"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.debugging);
+    std::vector<std::string> hosts;
+    c.kiv_init(controller);
+    c.io.connect = [&](int, const std::string& h, int port) {
+      hosts.push_back(h + ":" + std::to_string(port));
+      return 0;
+    };
+    c.options.debugging = k.debugging;
+    engine.log().clear();
+    c.XServer_connectdebug();
+    EXPECT_EQ(hosts, std::vector<std::string>{"127.0.0.1:25500"});
+    EXPECT_TRUE(c.conn.connecting);
+    EXPECT_EQ(std::vector<std::string>(engine.log().debug_lines().begin(), engine.log().debug_lines().end()),
+              k.lines);
+  }
+}
+
+TEST_F(ClientTest, NetworkEventsOfOtherSocketsOrKindsAreIgnored) {
+  c.kiv_init(controller);
+  c.kiv_connect();
+  plat::Buffer b(3000);
+  b.write_bytes(Bytes(3000, 0).data(), 3000);
+  plat::NetEvent other_socket{plat::network_type_data, c.conn.socket + 1, &b, 3000};
+  c.kiv_network(other_socket);
+  plat::NetEvent other_kind{plat::network_type_connect, c.conn.socket, &b, 3000};
+  c.kiv_network(other_kind);
+  EXPECT_TRUE(c.conn.connecting);
+  EXPECT_EQ(c.conn.in.rr.tell(), 0u);
+  plat::NetEvent data{plat::network_type_data, c.conn.socket, &b, 3000};
+  c.kiv_network(data);
+  EXPECT_TRUE(c.conn.connected);
+  EXPECT_FALSE(c.conn.connecting);
+  EXPECT_EQ(c.conn.in.rr.tell(), 3000u);
+  EXPECT_EQ(c.conn.in.rr.size(), 4096u);
+}
+
+TEST_F(ClientTest, TimeAndInfoBeforeTheServiceTime) {
+  c.kiv_init(controller);
+  host.clock.set_micros(2500000);
+  EXPECT_DOUBLE_EQ(c.kiv_time(), 2.5);
+  EXPECT_EQ(c.kiv_version(), 2.13);
+  EXPECT_EQ(c.kiv_status(), 1);
+  EXPECT_EQ(c.kiv_instance_created_by_sync(), 0);
+  c.inst.can_sync = false;
+  EXPECT_EQ(c.kiv_instance_created_by_sync(), 1);
+}
+
+TEST_F(ClientTest, ReceivedBytesAreCutIntoWholeFramesOnly) {
+  // Every ping frame answers with one frame 100; the padding is left unread.
+  auto ping = [](uint8_t p, size_t padding) { return frame(100, Bytes{p} + Bytes(padding, 9)); };
+  auto replies = [this] {
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < net.sent.size(); i += 2) n += net.sent[i] == 2 && net.sent[i + 1] == 100;
+    return n;
+  };
+  const Bytes big = ping(7, 296);  // 300 bytes: a 2-byte prefix, the id, 297 payload bytes
+  ASSERT_EQ(big.size(), 300u);
+  struct Case {
+    const char* name;
+    std::vector<Bytes> receives;      // one receive per step
+    std::vector<size_t> dispatched;   // replies after each step
+    std::vector<size_t> left;         // "Bytes left: " count after each step, 0 for none
+  };
+  const Bytes three = ping(1, 0) + ping(2, 5) + ping(3, 0);
+  const std::vector<Case> cases = {
+      {"300 bytes as 200 and 100", {Bytes(big.begin(), big.begin() + 200), Bytes(big.begin() + 200, big.end())},
+       {0, 1}, {200, 0}},
+      {"complete frames and a partial one", {three + Bytes(big.begin(), big.begin() + 50), Bytes(big.begin() + 50, big.end())},
+       {3, 4}, {50, 0}},
+      {"a prefix split after its first byte", {Bytes{big[0]}, Bytes(big.begin() + 1, big.end())}, {0, 1}, {1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    set_up();
+    for (size_t step = 0; step < k.receives.size(); ++step) {
+      engine.log().clear();
+      receive(k.receives[step]);
+      c.kiv_step();
+      EXPECT_EQ(replies(), k.dispatched[step]);
+      EXPECT_EQ(engine.log().has_debug_prefix("Bytes left: "), k.left[step] > 0);
+      if (k.left[step] > 0) {
+        EXPECT_TRUE(engine.log().has_debug_line("Bytes left: " + std::to_string(k.left[step])));
+      }
+    }
+    EXPECT_EQ(c.kiv_info_ping(), 21);
+  }
+}
+
 TEST(ServiceSettingsTest, EnvironmentOverridesTheDefaults) {
   setenv("KIVELO_HOST", "localhost", 1);
   setenv("KIVELO_PORT", "40001", 1);
@@ -192,6 +370,51 @@ TEST_F(ClientTest, LogoutKeepsTheConnectionAndTellsTheService) {
   EXPECT_FALSE(c.kiv_info_isloggedin());
   EXPECT_EQ(c.store.ini_game.size(), 1u);
   EXPECT_TRUE(c.store.ini_player.empty());
+}
+
+TEST_F(ClientTest, LogoutEmptiesTheLoginPartAndKeepsTheRest) {
+  set_up();
+  c.conn.loggedin = true;
+  c.scores.achievement["a"] = AchievementRecord{};
+  c.scores.achievement_idmap2[4] = "a";
+  c.scores.highscore[1] = HighscoreList{};
+  c.scores.friends[3] = FriendRecord{};
+  c.store.global["g"] = 1;
+  c.own.self["hp"] = 1;
+  c.others.player[5] = PlayerRecord{};
+  c.others.idmap.push_back(5);
+  c.others.master_player = 5;
+  c.inst.instance[1000001] = InstanceRecord{};
+  c.inst.instance_map[100001] = 1000001;
+  c.inst.instance_idmap.push_back(1000001);
+  c.inst.pending_var[0] = "v";
+  c.sessions.team_score[2] = 9;
+  c.sessions.session_id = 8;
+  c.accounts.name = "Ann";
+  c.act.hide_login = 30;
+  c.XAction(29, 0);
+  c.kiv_logout();
+  EXPECT_FALSE(c.conn.loggedin);
+  EXPECT_TRUE(c.scores.achievement.empty());
+  EXPECT_TRUE(c.scores.friends.empty());
+  EXPECT_TRUE(c.store.global.empty());
+  EXPECT_TRUE(c.own.self.empty());
+  EXPECT_TRUE(c.others.player.empty());
+  EXPECT_TRUE(c.others.idmap.empty());
+  EXPECT_TRUE(c.inst.instance.empty());
+  EXPECT_TRUE(c.inst.instance_map.empty());
+  EXPECT_TRUE(c.inst.instance_idmap.empty());
+  EXPECT_EQ(c.sessions.team_score[2], 0);
+  // What belongs to the connection or the run stays.
+  EXPECT_EQ(c.scores.achievement_idmap2.size(), 1u);
+  EXPECT_EQ(c.scores.highscore.size(), 1u);
+  EXPECT_EQ(c.kiv_master_player(), 5);
+  EXPECT_EQ(c.inst.pending_var[0], "v");
+  EXPECT_EQ(c.sessions.session_id, 8);
+  EXPECT_EQ(c.accounts.name, "Ann");
+  EXPECT_EQ(c.act.hide_login, 30);
+  EXPECT_EQ(c.act.actions.size(), 1u);
+  EXPECT_TRUE(c.kiv_info_isresponding());
 }
 
 }  // namespace
