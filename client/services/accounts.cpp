@@ -2,8 +2,6 @@
 // login, registration, the account query and the texts of the result codes.
 // A password lives in the client state only from its setter to the login that
 // hashes it; it is never logged, and it is wiped from memory when dropped.
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,10 +12,7 @@ namespace kiv {
 
 namespace {
 
-void wipe(std::string& s) {
-  if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
-  s.clear();
-}
+void wipe(std::string& s) { wipe_secret(s); }
 
 std::string unknown_code(double code) { return "Unknown errorcode " + plat::number_text(code); }
 

@@ -11,6 +11,7 @@
 //   password, salts); when d is empty salt 1 is not valid base64, so report it
 //   and send nothing; else write byte 1, WireString username, WireString d->h1,
 //   byte d->length, WireString d->h2.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ struct PasswordDigests {
   uint8_t length = 0;  // the password's character count, low 8 bits
   std::string h2;      // 128 lower-case hex digits
 };
+
+// Overwrites secret bytes with zeros in a way the compiler keeps; the string
+// form also empties the string.
+void wipe_secret(void* data, size_t size);
+void wipe_secret(std::string& s);
 
 // SHA-512 of the text taken one byte per character (the character's code AND
 // 255, no UTF-8), as 128 lower-case hexadecimal digits.

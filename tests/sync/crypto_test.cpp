@@ -21,6 +21,29 @@ TEST(Sha512, KnownDigestsAsLowerCaseHex) {
             "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e");
 }
 
+TEST(Sha512, MessagesAroundTheBlockBoundaries) {
+  // The padding takes a second block from 112 bytes of tail on.
+  struct Case {
+    std::string text;
+    const char* digest;
+  } cases[] = {
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
+       "mnopqrstnopqrstu",
+       "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
+       "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
+      {std::string(111, 'a'),
+       "fa9121c7b32b9e01733d034cfc78cbf67f926c7ed83e82200ef86818196921760"
+       "b4beff48404df811b953828274461673c68d04e297b0eb7b2b4d60fc6b566a2"},
+      {std::string(112, 'a'),
+       "c01d080efd492776a1c43bd23dd99d0a2e626d481e16782e75d54c2503b5dc32"
+       "bd05f0f1ba33e568b88fd2d970929b719ecbb152f58f130a407c8830604b70ca"},
+      {std::string(128, 'a'),
+       "b73d1929aa615934e61a871596b3f3b33359f42b8175602e89f7e06e5f658a24"
+       "3667807ed300314b95cacdd579f3e33abdfbe351909519a846d465c59582f321"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kiv_sha512(c.text), c.digest) << c.text.size() << " bytes";
+}
+
 TEST(Sha512, EachCharacterIsOneByteOfItsCodeAnd255) {
   // The euro sign (code 8364) is hashed as the single byte 172, not as UTF-8.
   const std::string euro_as_172 =
