@@ -13,7 +13,13 @@ struct InActionGuard {
   ~InActionGuard() { flag = false; }
 };
 
-bool has_flag(double flags, int bit) { return (static_cast<int64_t>(flags) & bit) != 0; }
+// Flags outside the integer range select nothing (no undefined conversion).
+bool has_flag(double flags, int bit) {
+  return flags > -9.2e18 && flags < 9.2e18 && (static_cast<int64_t>(flags) & bit) != 0;
+}
+
+// A handle given as a number: one that names no int index is none.
+plat::ScriptHandle handle_of(double h) { return plat::to_int(h, -1); }
 
 }  // namespace
 
@@ -168,7 +174,7 @@ void Client::dispatch_action(const ActionRecord& a) {
       run_script(act.callbacks.friendrequest, {arg(0)});
       break;
     case 40:
-      run_script(static_cast<plat::ScriptHandle>(arg(0).number()), {a.from});
+      run_script(handle_of(arg(0).number()), {a.from});
       break;
     case 41:
       run_script(act.callbacks.guest_highscore, {a.from});
@@ -249,7 +255,7 @@ void Client::action_p2p(const ActionRecord& a) {
         "Received a P2P message, but no script is set to handle P2P messages. kiv_script_set_p2p(script) "
         "should "
         "be called before any P2P messages are received.");
-  const int count = a.args.size() > 1 ? static_cast<int>(a.args[1].number()) : 0;
+  const int count = a.args.size() > 1 ? plat::to_int(a.args[1].number(), 0) : 0;
   act.p2p_list.clear();
   for (int i = 0; i < count && 2 + i < static_cast<int>(a.args.size()); ++i)
     act.p2p_list.push_back(a.args[2 + i]);
@@ -275,7 +281,7 @@ void Client::drain_script_queue() {
     if (entry == kDeferredLogin)
       XServer_login_execute();
     else
-      run_script(static_cast<plat::ScriptHandle>(entry), {});
+      run_script(handle_of(entry), {});
   }
 }
 
@@ -331,14 +337,14 @@ bool Client::set_callback(plat::ScriptHandle& field, const plat::Value& handle) 
     return false;
   }
   const double h = handle.raw_number();
-  if (h != static_cast<plat::ScriptHandle>(h) || !script_ok(static_cast<plat::ScriptHandle>(h))) {
+  if (h != handle_of(h) || !script_ok(handle_of(h))) {
     XServer_error(
         "server_script_*: The script provided does not exist. Please make sure you haven't got a resource "
         "with the "
         "same name as the script");
     return false;
   }
-  field = static_cast<plat::ScriptHandle>(h);
+  field = handle_of(h);
   return true;
 }
 

@@ -1,4 +1,5 @@
 // The per-frame driver and the action dispatch.
+#include <cmath>
 #include <functional>
 
 #include "client_fixture.h"
@@ -218,6 +219,14 @@ TEST_F(ClientTest, ScriptSettersRefuseTextsAndMissingScripts) {
   c.kiv_script_set_kick("kick");
   c.kiv_script_set_kick(-1);
   EXPECT_EQ(c.act.callbacks.kick, h);
+  // Numbers that name no script index are refused alike, and convert safely.
+  engine.log().clear();
+  for (double bad : {1e20, -1e20, std::nan(""), h + 0.5}) c.kiv_script_set_kick(bad);
+  EXPECT_EQ(c.act.callbacks.kick, h);
+  EXPECT_EQ(messages().size(), 4u);
+  engine.log().clear();
+  c.kiv_script_set_kick("kick");
+  c.kiv_script_set_kick(-1);
   EXPECT_EQ(
       messages(),
       (std::vector<std::string>{
@@ -225,6 +234,26 @@ TEST_F(ClientTest, ScriptSettersRefuseTextsAndMissingScripts) {
           "should not be between quotes",
           "server_script_*: The script provided does not exist. Please make sure you haven't got a resource "
           "with the same name as the script"}));
+}
+
+TEST_F(ClientTest, NumbersOutOfRangeInRecordsAndFlagsSelectNothing) {
+  set_up();
+  std::vector<std::string> shown;
+  c.windows.show_message = [&](const std::string& s) { shown.push_back(s); };
+  c.kiv_message_reporting(1e300);
+  c.XAction1(1, 5, "Ann");
+  c.act.actions.push_back(ActionRecord{40, 3, {1e20}, {}});
+  c.XServer_script_push(-1e20);
+  c.act.actions.push_back(ActionRecord{10, 5, {1, 1e20, 2}, {}});
+  c.kiv_script_set_p2p(engine.add_script("p2p", [](plat::Instance*, const std::vector<plat::Value>&) {
+    return plat::Value(0.0);
+  }));
+  c.kiv_step();
+  c.kiv_step();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(c.act.actions.empty());
+  EXPECT_TRUE(c.act.socket_script_queue.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ClientTest, ActionAccessorsReadTheHeadRecord) {
