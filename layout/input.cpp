@@ -225,13 +225,14 @@ void Wle::step_textbox(int e, double mx, double my, bool inside) {
   const bool tab = in.key_direct(plat::vk_tab);
   const bool just_entered = input_.entered == e && input_.entered_frame == engine_.frame_count();
   if (!just_entered && (in.key_pressed(plat::vk_enter) || (tab && !input_.tab_held))) {
+    // Each step follows next-enter once; after 100 steps the walk ends where it stands.
     int next = static_cast<int>(num(e, prop::next_enter));
-    for (int steps = 0; next != -1; ++steps) {
-      if (!live(next) || steps >= 100) {
+    for (int steps = 1; next != -1; ++steps) {
+      if (!live(next)) {
         next = -1;
         break;
       }
-      if (num(next, prop::alpha) > 0) break;
+      if (num(next, prop::alpha) > 0 || steps >= 100) break;
       next = static_cast<int>(num(next, prop::next_enter));
     }
     if (next == -1) {

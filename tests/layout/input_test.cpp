@@ -226,6 +226,28 @@ TEST_F(UiTest, EnterAndTabMoveTheFocus) {
   EXPECT_EQ(focus, t2);
 }
 
+TEST_F(UiTest, EnterChainOfHiddenBoxesEndsWhereItsHundredStepsRunOut) {
+  load(kBoxes);
+  int t1 = el("t1"), t2 = el("t2"), t3 = el("t3");
+  // t1 -> t2 -> t3 -> t2 -> ..., t2 and t3 hidden: step k stands on t2 for odd k, t3 for even.
+  struct Case {
+    int back;  // next-enter of t3
+    int focus;
+    Events events;
+  };
+  const Case cases[] = {{t2, t3, {}}, {-1, t1, {{"t1", "submit"}}}};
+  for (const Case& c : cases) {
+    w.set(t2, prop::alpha, 0);
+    w.set(t3, prop::alpha, 0);
+    w.set(t3, prop::next_enter, c.back);
+    w.wle_focus(t1);
+    host.input.tap(plat::vk_enter);
+    EXPECT_EQ(frame(), c.events) << c.back;
+    EXPECT_EQ(w.input_state().focused, c.focus) << c.back;
+    frame();
+  }
+}
+
 TEST_F(UiTest, ClickFocusesThenPlacesTheCaret) {
   load(kBoxes);
   int t = el("t1");
