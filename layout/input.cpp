@@ -387,7 +387,7 @@ void Wle::step_scrollbox(int e, double mx, double my, bool inside, bool mouse_ok
     if (b > 0) {
       d.set_colour(colour_value(num(e, prop::border_color)));
       // Along the content's own edge, so it scrolls with the content.
-      for (int i = 0; i < b && i < 4096; ++i) d.rectangle(i, i - s, want.w - i, ih - i - s, true);
+      for (int i = 0; i <= b - 1 && i < 4096; ++i) d.rectangle(i, i - s, want.w - i, ih - i - s, true);
     }
   }
   for (int c : shown)

@@ -195,6 +195,110 @@ TEST_F(DrawTest, ScrollBoxShowsItsSurfaceAndBar) {
   EXPECT_EQ(in_surface, 3);  // 50..100, 100..150 and 150..200 reach into 60..160
 }
 
+TEST_F(DrawTest, ScrollBoxRepaintDrawsItsBorderInWholeStepsBelowTheSize) {
+  struct Case {
+    double size;
+    size_t outlines;
+  };
+  // Outlines for i = 0 up to border-size - 1.
+  for (Case c : {Case{0.5, 0}, Case{1, 1}, Case{1.5, 1}, Case{2, 2}, Case{2.5, 2}}) {
+    load(
+        "<layout><canvas property[width=640, height=360]><scrollbox name[box] property[width=max, "
+        "height=100, border-size=" +
+        std::to_string(c.size) + ", border-color=255]><button property[width=max, height=50]>r</button>" +
+        "<button property[width=max, height=50]>r</button></scrollbox></canvas></layout>");
+    frame();
+    const int surf = static_cast<int>(w.num(el("box"), prop::surface));
+    ASSERT_NE(surf, -1);
+    host.draw.clear_calls();
+    w.wle_step(root, 0, 0);
+    size_t outlines = 0;
+    for (const DrawCall& d : only(host.draw.calls(), "rect"))
+      if (d.target == surf && d.n[9] == 1 && d.n[4] == 255) ++outlines;
+    EXPECT_EQ(outlines, c.outlines) << c.size;
+  }
+}
+
+TEST_F(DrawTest, BackgroundSpriteFillModes) {
+  const int spr = host.engine.resources().sprite_add(plat::SpriteInfo{"bg", 400, 300});
+  struct Case {
+    int fill;
+    std::vector<double> part_and_scale;  // left, top, w, h, then x, y, xs, ys
+  };
+  // The rectangle is (100, 50) 200 by 100.
+  const Case cases[] = {
+      {0, {0, 0, 400, 300, 100, 50, 0.5, 1.0 / 3}},  // stretch
+      {1, {100, 100, 200, 100, 100, 50, 1, 1}},      // crop-center
+      {2, {0, 0, 200, 100, 100, 50, 1, 1}},          // crop
+      {3, {0, 50, 400, 200, 100, 50, 0.5, 0.5}},     // scale: k = 0.5 covers the rectangle
+  };
+  for (const Case& c : cases) {
+    canvas("background-alpha=0.5, background-sprite=" + std::to_string(spr) +
+           ", background-sprite-fill=" + std::to_string(c.fill));
+    auto sprites = only(draw(), "sprite");
+    ASSERT_EQ(sprites.size(), 1u) << c.fill;
+    std::vector<double> got{sprites[0].n[2], sprites[0].n[3], sprites[0].n[4],  sprites[0].n[5],
+                            sprites[0].n[8], sprites[0].n[9], sprites[0].n[10], sprites[0].n[11]};
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.part_and_scale[i], 1e-12) << c.fill << " " << i;
+    EXPECT_EQ(sprites[0].n[13], plat::c_white);
+    EXPECT_EQ(sprites[0].n[14], 0.5);
+  }
+  // Only together with a background.
+  canvas("background-sprite=" + std::to_string(spr));
+  EXPECT_TRUE(only(draw(), "sprite").empty());
+}
+
+TEST_F(DrawTest, WrappedLabelIsFittedBelow95PercentOrWhileTweening) {
+  struct Case {
+    int height;
+    bool tweening;
+    double scale;
+  };
+  // "aaaa bbbb cccc" wraps at 60 into two lines, 24 high.
+  const Case cases[] = {
+      {30, false, 1}, {23, false, 1}, {22, false, 22.0 / 24}, {23, true, 23.0 / 24}, {30, true, 1}};
+  for (const Case& c : cases) {
+    load("<layout><container property[overlapping=1]><label name[l] property[width=60, height=" +
+         std::to_string(c.height) + ", text-wrapping=1]>aaaa bbbb cccc</label></container></layout>");
+    w.set(el("l"), prop::tween, c.tweening ? 1 : 0);
+    auto text = only(draw(), "text");
+    ASSERT_EQ(text.size(), 2u) << c.height;
+    EXPECT_NEAR(text[0].n[2], c.scale, 1e-12) << c.height << c.tweening;
+    EXPECT_NEAR(text[0].n[3], c.scale, 1e-12) << c.height << c.tweening;
+  }
+}
+
+TEST_F(DrawTest, TextBoxIsFittedByFocusAndTween) {
+  struct Case {
+    int chars;
+    bool focused, tweening;
+    double xs, ys;
+  };
+  // The box is 200 by 30; a character is 6 wide and 12 high.
+  const Case cases[] = {
+      {33, true, false, 192.0 / 198, 1},             // fits, but 8 units are kept free across
+      {34, true, false, 192.0 / 204, 1},             // k 0.98: taken as 1
+      {34, true, true, 192.0 / 204, 200.0 / 204},    // tweening: k stays
+      {40, true, false, 0.8, 200.0 / 240},           // k 0.83
+      {34, false, false, 1, 1},                      // 0.98 or more: unscaled
+      {35, false, false, 200.0 / 210, 200.0 / 210},  // below 0.98
+  };
+  for (const Case& c : cases) {
+    load(
+        "<layout><container property[overlapping=1]><textbox name[t] property[width=200, height=30]>"
+        "</textbox></container></layout>");
+    int t = el("t");
+    w.set(t, prop::text, std::string(static_cast<size_t>(c.chars), 'a'));
+    w.set(t, prop::tween, c.tweening ? 1 : 0);
+    w.input_state().focused = c.focused ? t : -1;
+    auto text = only(draw(), "text");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_NEAR(text[0].n[2], c.xs, 1e-12) << c.chars << c.focused << c.tweening;
+    EXPECT_NEAR(text[0].n[3], c.ys, 1e-12) << c.chars << c.focused << c.tweening;
+  }
+}
+
 TEST_F(DrawTest, SpinnerAndArrow) {
   load(
       "<layout><container property[overlapping=1]><arrow name[a] property[width=40, height=40, "
