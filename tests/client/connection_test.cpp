@@ -38,6 +38,39 @@ TEST_F(ClientTest, SettingsConnectSendVersionAndStoreTypes) {
   EXPECT_EQ(net.connects, std::vector<int>{25500});
 }
 
+TEST_F(ClientTest, SettingsTypesSimpleModeAndAnUnreachableService) {
+  const int player = engine.add_object<plat::Instance>("objPlayer");
+  struct Case {
+    plat::Value simple;
+    double player_type, other_type;
+    bool simple_mode;
+    int stored_player, stored_other;
+    bool persistent;
+  };
+  const std::vector<Case> cases = {
+      {1, static_cast<double>(player), static_cast<double>(other), true, player, other, true},
+      {"0", static_cast<double>(player), -1, false, kNoObject, kNoObject, false},
+      {0.501, -1, static_cast<double>(other), false, kNoObject, kNoObject, false},  // 0.50 as text
+      {0.6, static_cast<double>(player), static_cast<double>(other), true, player, other, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.simple.text());
+    engine.object_set_persistent(other, false);
+    engine.log().clear();
+    c.io.resolve = [](const std::string&) { return std::string(); };  // no service
+    c.kiv_init(controller);
+    c.kiv_settings(k.simple, 2, k.player_type, k.other_type);
+    EXPECT_EQ(c.options.simple_mode, k.simple_mode);
+    EXPECT_EQ(c.options.obj_player, k.stored_player);
+    EXPECT_EQ(c.options.obj_other_player, k.stored_other);
+    EXPECT_EQ(engine.object_get_persistent(other), k.persistent);
+    EXPECT_TRUE(c.options.set);
+    EXPECT_FALSE(c.conn.connecting);
+    EXPECT_TRUE(engine.log().has_debug_line("Connected."));
+    EXPECT_EQ(engine.count(controller), 1);
+  }
+}
+
 TEST_F(ClientTest, ChecksAndTheirTexts) {
   c.kiv_init(controller);
   c.XServer_verify();
@@ -55,6 +88,37 @@ TEST_F(ClientTest, ChecksAndTheirTexts) {
   const std::string verify = "kiv_settings wasn't called before calling an other script!";
   EXPECT_EQ(messages(), (std::vector<std::string>{verify, verify}));
   EXPECT_TRUE(engine.log().fatals().empty());
+}
+
+TEST_F(ClientTest, PreconditionMessagesInFull) {
+  const std::string tail =
+      " Please verify you haven't been kicked by the server, and you aren't executing any scripts that "
+      "should not be executed!";
+  struct Case {
+    std::function<int(Client&)> check;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {[](Client& k) { return k.XServer_require_connection(); },
+       "Kivelo Server - Update 2.13: The script called requires the game to be connected to the server." + tail},
+      {[](Client& k) { return k.XServer_require_login(); },
+       "Kivelo Server - Update 2.13: The script called requires you to be logged in." + tail},
+  };
+  for (const Case& k : cases) {
+    engine.log().clear();
+    set_up();
+    c.conn.connected = false;
+    EXPECT_THROW(k.check(c), plat::FatalError);
+    EXPECT_EQ(engine.log().fatals(), std::vector<std::string>{k.text});
+    c.conn.connected = c.conn.loggedin = true;
+    EXPECT_EQ(k.check(c), 1);
+    EXPECT_TRUE(messages().empty());
+  }
+  // Hidden errors leave the persistence message of kiv_init alone.
+  c.kiv_debug_hide_errors();
+  engine.log().clear();
+  EXPECT_THROW(c.kiv_init(other), plat::FatalError);
+  EXPECT_EQ(engine.log().fatals().size(), 1u);
 }
 
 TEST_F(ClientTest, FailedPortFallsBackToAFreshSocket) {
