@@ -11,7 +11,7 @@ namespace kiv::sync {
 namespace {
 
 // Flag values of m.
-constexpr int kXU16 = 16, kXS32 = 32, kXYCombined = 48;
+constexpr int kXU16 = 16, kXS32 = 32;  // x field 48: the x and y combined forms below
 constexpr int kYU16 = 4, kYS32 = 8, kYHalf = 12;
 constexpr int kCombinedPack3 = 48, kCombinedBytes = 52, kCombinedHalves = 56, kCombinedZero = 60;
 constexpr int kDirectionByte = 0, kSpeedByte = 1, kNibble = 2, kMotion12 = 3;
