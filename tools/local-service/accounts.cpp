@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "client/sync/position_codec.h"
 #include "client/wire/values.h"
 #include "platform/utf8.h"
 #include "tools/local-service/relay.h"
@@ -248,7 +249,7 @@ void LocalService::send_player_state(Connection& to, const Connection& from) {
   to.caches.XKiv_cache_player_write(pos, to.out, from.player_id);
   pos.write_s32(static_cast<int32_t>(from.x));
   pos.write_s32(static_cast<int32_t>(from.y));
-  write_motion12(pos, from.direction, from.speed);
+  sync::write_motion12(pos, from.direction, from.speed);
   send(to.id, kPosition, pos);
 }
 
