@@ -197,14 +197,20 @@ void Engine::run_alarms() {
       }
 }
 
+// Deepest first; equal depths keep creation order. Built again for every pass,
+// since a draw event may create instances or change depths.
+std::vector<Instance*> Engine::by_depth() const {
+  std::vector<Instance*> list = instances();
+  std::stable_sort(list.begin(), list.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
+  return list;
+}
+
 void Engine::draw_pass() {
   DrawBackend& d = *b_.draw;
   const RoomInfo* r = room_info(room_);
   d.begin_frame(r ? r->background : 0);
   auto draw_all = [&] {
-    std::vector<Instance*> list = instances();
-    std::stable_sort(list.begin(), list.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
-    for (Instance* i : list)
+    for (Instance* i : by_depth())
       if (!i->destroyed_ && i->visible) i->on_draw();
   };
   bool drawn = false;
@@ -224,9 +230,7 @@ void Engine::draw_pass() {
   }
   d.set_3d(false);
   d.set_view(0, 0, gui_width, gui_height);
-  std::vector<Instance*> list = instances();
-  std::stable_sort(list.begin(), list.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
-  for (Instance* i : list)
+  for (Instance* i : by_depth())
     if (!i->destroyed_ && i->visible) i->on_draw_gui();
   d.end_frame();
 }
@@ -237,7 +241,9 @@ void Engine::frame() {
   if (b_.input) b_.input->poll(events_);
   input_.begin_frame(events_);
   if (input_.quit_requested()) game_end();
-  for (Instance* i : instances()) {
+  // Plain field updates that run no events: walked in place, no list is needed.
+  for (const auto& i : insts_) {
+    if (i->destroyed_) continue;
     i->xprevious = i->x;
     i->yprevious = i->y;
   }
@@ -249,7 +255,8 @@ void Engine::frame() {
         if (!i->destroyed_) i->on_key_press(k);
   for (Instance* i : instances())
     if (!i->destroyed_) i->on_step();
-  for (Instance* i : instances()) {
+  for (const auto& i : insts_) {
+    if (i->destroyed_) continue;
     if (i->speed != 0) {
       i->x += i->hspeed();
       i->y += i->vspeed();

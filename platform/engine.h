@@ -175,6 +175,7 @@ class Engine {
   void dispatch_async();
   void run_alarms();
   void draw_pass();
+  std::vector<Instance*> by_depth() const;
   void purge();
   void apply_room_change();
   void clear_instances(bool keep_persistent);
