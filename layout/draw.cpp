@@ -29,7 +29,7 @@ void Wle::draw_walk(int root, bool cull, double dy) {
     const double x1 = std::round(num(e, prop::x1)), y1 = std::round(num(e, prop::y1) + dy);
     const double x2 = std::round(num(e, prop::x2)), y2 = std::round(num(e, prop::y2) + dy);
     if (cull && (x1 >= rw || y1 >= rh || x2 <= 0 || y2 <= 0 || x2 <= x1 || y2 <= y1)) return false;
-    const int t = static_cast<int>(num(e, prop::element_type));
+    const int t = int_of(e, prop::element_type);
     const double a = num(e, prop::alpha);
     // A container draws nothing of its own; at alpha 0 nothing would show.
     if (t != type::container && a > 0) {
@@ -64,12 +64,12 @@ void Wle::draw_own(int e, double x1, double y1, double x2, double y2, double a) 
     d.rectangle_colour(x1 - b, y1 - b, x2 + b, y2 + b, colour_value(num(e, prop::background_1)),
                        colour_value(num(e, prop::background_2)), colour_value(num(e, prop::background_3)),
                        colour_value(num(e, prop::background_4)), false);
-    const int spr = static_cast<int>(num(e, prop::background_sprite));
+    const int spr = int_of(e, prop::background_sprite);
     const plat::SpriteInfo* si = spr == -1 ? nullptr : engine_.resources().sprite(spr);
     const double x = x1 - b, y = y1 - b, w = x2 - x1 + 2 * b, h = y2 - y1 + 2 * b;
     if (si && si->width > 0 && si->height > 0 && w > 0 && h > 0) {
       const double sw = si->width, sh = si->height, frame = input_.sprite_frame;
-      const int fill = static_cast<int>(num(e, prop::background_sprite_fill));
+      const int fill = int_of(e, prop::background_sprite_fill);
       if (fill == 1 || fill == 2) {
         const double pw = std::min(sw, w), ph = std::min(sh, h);
         const double left = fill == 1 ? std::max(0.0, sw / 2 - w / 2) : 0;
@@ -165,7 +165,7 @@ void Wle::draw_type(int e, int t, double x1, double y1, double x2, double y2, do
     d.set_halign(plat::fa_left);
     d.set_valign(plat::fa_top);
   } else if (t == type::scrollbox) {
-    const int surf = static_cast<int>(num(e, prop::surface));
+    const int surf = int_of(e, prop::surface);
     if (surf != -1 && d.surface_exists(surf)) {
       // The surface holds the visible part already scrolled, so it shows from its top.
       d.surface_part(surf, 0, 0, std::min<double>(d.surface_width(surf), x2 - x1 - kBar),

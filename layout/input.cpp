@@ -66,7 +66,7 @@ int Wle::step_walk(int root, double mx, double my, const Clip& clip, bool mouse_
   if (window_root) set(root, prop::content_changed, 0);
   for (int e : row.ids) {
     if (!live(e) || num(e, prop::tween) == 0) continue;
-    int to = static_cast<int>(num(e, prop::tween_to));
+    int to = int_of(e, prop::tween_to);
     if (live(to) && num(to, prop::tween_affects_position) != 0) need = true;
   }
   const plat::Input& in = engine_.input();
@@ -98,7 +98,7 @@ int Wle::step_walk(int root, double mx, double my, const Clip& clip, bool mouse_
       set(e, prop::mouse_hover, 0);
       wle_perform(e, prop::on_unhover, false);
     }
-    const int t = static_cast<int>(num(e, prop::element_type));
+    const int t = int_of(e, prop::element_type);
     if (t == type::textbox) {
       if (input_.focused != e) {
         if (pressed && inside) wle_focus(e);
@@ -226,14 +226,14 @@ void Wle::step_textbox(int e, double mx, double my, bool inside) {
   const bool just_entered = input_.entered == e && input_.entered_frame == engine_.frame_count();
   if (!just_entered && (in.key_pressed(plat::vk_enter) || (tab && !input_.tab_held))) {
     // Each step follows next-enter once; after 100 steps the walk ends where it stands.
-    int next = static_cast<int>(num(e, prop::next_enter));
+    int next = int_of(e, prop::next_enter);
     for (int steps = 1; next != -1; ++steps) {
       if (!live(next)) {
         next = -1;
         break;
       }
       if (num(next, prop::alpha) > 0 || steps >= 100) break;
-      next = static_cast<int>(num(next, prop::next_enter));
+      next = int_of(next, prop::next_enter);
     }
     if (next == -1) {
       wle_register_event(e, "submit");
@@ -245,7 +245,7 @@ void Wle::step_textbox(int e, double mx, double my, bool inside) {
   }
   // 9. Tab acts once until it is released.
   if (tab) {
-    const int next = static_cast<int>(num(e, prop::next_tab));
+    const int next = int_of(e, prop::next_tab);
     if (!input_.tab_held && next != -1 && live(next)) input_.focused = next;
     input_.tab_held = true;
   } else {
@@ -299,7 +299,7 @@ void Wle::step_scrollbox(int e, double mx, double my, bool inside, bool mouse_ok
 
   // 1. The surface follows the whole-unit size, so a fractional box keeps it.
   const SurfaceSize want = scroll_surface_size(e);
-  int surf = static_cast<int>(num(e, prop::surface));
+  int surf = int_of(e, prop::surface);
   if (surf != -1 &&
       (!d.surface_exists(surf) || d.surface_width(surf) != want.w || d.surface_height(surf) != want.h)) {
     if (d.surface_exists(surf)) d.surface_free(surf);

@@ -291,7 +291,7 @@ class MarkupParser {
       int slot = state_slot(name);
       if (slot < 0) w_.error("Unknown parameter name '" + name + "'");
       if (current_ != -1) {
-        w_.delete_style_map(static_cast<int>(w_.num(current_, slot)));  // the element owns its copy
+        w_.delete_style_map(w_.int_of(current_, slot));  // the element owns its copy
         w_.set(current_, slot, w_.copy_style_map(m));
       }
     }
@@ -422,7 +422,7 @@ void Wle::make_window_fonts() {
 }
 
 int Wle::resolve_font(double font) const {
-  int f = static_cast<int>(std::lround(font));
+  int f = plat::to_int(std::round(font));
   if (f == -2) f = fonts_.title;
   if (f == -3) f = fonts_.text;
   if (f == -4) f = fonts_.small;

@@ -12,7 +12,7 @@ constexpr double kScrollBar = 10;  // the scroll box's bar column
 }  // namespace
 
 int Wle::wle_build_cache(int e) {
-  caches_.erase(static_cast<int>(num(e, prop::child_cache)));  // the old row is abandoned
+  caches_.erase(int_of(e, prop::child_cache));  // the old row is abandoned
   int number = cache_counter_++;
   set(e, prop::child_cache, number);
   CacheRow& row = caches_[number];
@@ -44,12 +44,12 @@ int Wle::wle_build_cache(int e) {
 
 void Wle::wle_invalidate_cache(int e) {
   if (e < 0 || e >= row_count()) return;
-  caches_.erase(static_cast<int>(num(e, prop::child_cache)));
+  caches_.erase(int_of(e, prop::child_cache));
   set(e, prop::child_cache, -1);
 }
 
 const CacheRow& Wle::cache(int e) {
-  auto it = caches_.find(static_cast<int>(num(e, prop::child_cache)));
+  auto it = caches_.find(int_of(e, prop::child_cache));
   if (it == caches_.end()) it = caches_.find(wle_build_cache(e));
   return it->second;
 }
@@ -58,7 +58,7 @@ const CacheRow& Wle::cache(int e) {
 // in pass 2, its from-state copy in pass 1, the child itself otherwise.
 int Wle::placed_for_pass(int c, int pass) const {
   if (pass == 0 || num(c, prop::tween) == 0) return c;
-  int copy = static_cast<int>(num(c, pass == 2 ? prop::tween_to : prop::tween_from));
+  int copy = int_of(c, pass == 2 ? prop::tween_to : prop::tween_from);
   return live(copy) ? copy : c;
 }
 
@@ -94,7 +94,7 @@ void Wle::wle_set_renderwh(int e, double w, double h, double content_w, double c
 }
 
 void Wle::measure(int e) {
-  const int t = static_cast<int>(num(e, prop::element_type));
+  const int t = int_of(e, prop::element_type);
   if ((t == type::label || t == type::textbox || t == type::text) && num(e, prop::content_changed) != 0) {
     set(e, prop::content_changed, 0);
     select_font(num(e, prop::font));
@@ -192,7 +192,7 @@ int Wle::wle_element_position(int c, double bx1, double by1, double bx2, double 
 void Wle::place_children(int parent, int pass) {
   const ChildList* kids = children(parent);
   if (!kids) return;
-  const int t = static_cast<int>(num(parent, prop::element_type));
+  const int t = int_of(parent, prop::element_type);
   const double ix1 = num(parent, prop::x1) + num(parent, prop::padding_left);
   const double iy1 = num(parent, prop::y1) + num(parent, prop::padding_top);
   const double ix2 = num(parent, prop::x2) - num(parent, prop::padding_right);
@@ -282,7 +282,7 @@ void Wle::wle_position(int root, double x1, double y1, double x2, double y2) {
   for (int e : row.ids) {
     if (!live(e)) continue;
     if (num(e, prop::tween) != 0) {
-      for (int copy : {static_cast<int>(num(e, prop::tween_to)), static_cast<int>(num(e, prop::tween_from))})
+      for (int copy : {int_of(e, prop::tween_to), int_of(e, prop::tween_from)})
         if (live(copy)) order.push_back(copy);
     } else {
       order.push_back(e);
@@ -296,7 +296,7 @@ void Wle::wle_position(int root, double x1, double y1, double x2, double y2) {
   set(root, prop::y2, y2);
   for (int e : row.ids) {
     if (!live(e)) continue;
-    int t = static_cast<int>(num(e, prop::element_type));
+    int t = int_of(e, prop::element_type);
     if (t < type::multielement || t > type::scrollbox) continue;
     for (int pass : {2, 1, 0}) place_children(e, pass);
   }

@@ -64,12 +64,12 @@ int Wle::wle_add(int parent, int child) {
 
 ChildList* Wle::children(int e) {
   if (e < 0 || e >= row_count()) return nullptr;
-  return lists_.get(static_cast<int>(rows_[e].v[prop::children].number()));
+  return lists_.get(int_of(e, prop::children));
 }
 
 const ChildList* Wle::children(int e) const {
   if (e < 0 || e >= row_count()) return nullptr;
-  return lists_.get(static_cast<int>(rows_[e].v[prop::children].number()));
+  return lists_.get(int_of(e, prop::children));
 }
 
 int Wle::wle_find(int element, std::string_view name) const {
@@ -126,14 +126,13 @@ void Wle::wle_destroy_internal(int element) {
 }
 
 void Wle::destroy_one(int e) {
-  Row& r = rows_[e];
-  lists_.remove(static_cast<int>(r.v[prop::children].number()));
+  lists_.remove(int_of(e, prop::children));
   // The tween copies share this element's list and maps; only their ids go back.
-  int from = static_cast<int>(r.v[prop::tween_from].number());
-  int to = static_cast<int>(r.v[prop::tween_to].number());
-  for (int s : kStateSlots) style_maps_.remove(static_cast<int>(r.v[s].number()));
-  caches_.erase(static_cast<int>(r.v[prop::child_cache].number()));
-  int surface = static_cast<int>(r.v[prop::surface].number());
+  int from = int_of(e, prop::tween_from);
+  int to = int_of(e, prop::tween_to);
+  for (int s : kStateSlots) style_maps_.remove(int_of(e, s));
+  caches_.erase(int_of(e, prop::child_cache));
+  int surface = int_of(e, prop::surface);
   if (surface != -1 && engine_.draw().surface_exists(surface)) engine_.draw().surface_free(surface);
   wle_destroy_internal(from);
   wle_destroy_internal(to);

@@ -104,8 +104,8 @@ void Wle::reset_ui() {
 
 int Wle::wle_tween(int e) {
   if (!live(e)) return -1;
-  wle_destroy_internal(static_cast<int>(num(e, prop::tween_from)));
-  wle_destroy_internal(static_cast<int>(num(e, prop::tween_to)));
+  wle_destroy_internal(int_of(e, prop::tween_from));
+  wle_destroy_internal(int_of(e, prop::tween_to));
   int copies[2];
   for (int& c : copies) {
     c = wle_create(type::copy);
@@ -133,7 +133,7 @@ void Wle::wle_perform(int e, int slot, bool recursive) {
     int el = stack.back();
     stack.pop_back();
     if (!live(el)) continue;
-    const StyleMap* m = style_map(static_cast<int>(num(el, slot)));
+    const StyleMap* m = style_map(int_of(el, slot));
     if (m && num(el, prop::last_perform) != slot) {
       auto tt = m->find(prop::tween_type);
       const bool shake = tt != m->end() && tt->second.number() == 3;
@@ -163,8 +163,8 @@ void Wle::wle_show(int root) { wle_perform(root, prop::on_open, true); }
 void Wle::wle_close(int root) { wle_perform(root, prop::on_close, true); }
 
 void Wle::tween_update(int e, bool& need) {
-  const int f = static_cast<int>(num(e, prop::tween_from));
-  const int t = static_cast<int>(num(e, prop::tween_to));
+  const int f = int_of(e, prop::tween_from);
+  const int t = int_of(e, prop::tween_to);
   if (!live(f) || !live(t)) {  // lost copies: settle where it is
     drop_tween(*this, e, f, t);
     return;
@@ -201,8 +201,8 @@ void Wle::tween_update(int e, bool& need) {
 
 void Wle::end_tween(int e) {
   // Both ids first: the copy rule below writes the to-copy's tween fields into E.
-  const int f = static_cast<int>(num(e, prop::tween_from));
-  const int t = static_cast<int>(num(e, prop::tween_to));
+  const int f = int_of(e, prop::tween_from);
+  const int t = int_of(e, prop::tween_to);
   const Value text = get(e, prop::text);
   const Value cache_row = get(e, prop::child_cache);
   const Value surf = get(e, prop::surface);

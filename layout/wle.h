@@ -112,6 +112,9 @@ class Wle {
     const Value& v = rows_[e].v[p];
     return v.is_number() ? v.raw_number() : v.number();  // the walks read numbers: keep that inline
   }
+  // A property that holds an id, handle, type or code, as an int: a value
+  // that is not finite or lies beyond the int range reads as -1 (none).
+  int int_of(int e, int p) const { return plat::to_int(num(e, p)); }
   void set(int e, int p, Value v) { rows_[e].v[p] = std::move(v); }
   bool live(int e) const { return e >= 0 && e < static_cast<int>(rows_.size()) && rows_[e].live; }
   // The child list of an element, or null when it has none.
