@@ -25,6 +25,20 @@ const plat::Value* variable(PlayerRecord* p, const std::string& name) {
   return it == p->vars.end() ? nullptr : &it->second;
 }
 
+// A variable's number, 0 for a text or a missing one.
+double real_of(const plat::Value* v) { return v && v->is_number() ? v->raw_number() : 0; }
+
+// A variable's text, "" for a number or a missing one.
+std::string text_of(const plat::Value* v) { return v && v->is_text() ? v->raw_text() : std::string(); }
+
+// Whether image_index arrived since the last question; asking clears it.
+bool take_index_changed(PlayerRecord* p) {
+  if (!p) return false;
+  const bool changed = p->image_index_changed;
+  p->image_index_changed = false;
+  return changed;
+}
+
 std::string lower(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return s;
@@ -52,13 +66,11 @@ plat::Value Client::kiv_other_get(double player, const std::string& name) {
 }
 
 double Client::kiv_other_get_real(double player, const std::string& name) {
-  const plat::Value* v = variable(find_player(player), name);
-  return v && v->is_number() ? v->raw_number() : 0;
+  return real_of(variable(find_player(player), name));
 }
 
 std::string Client::kiv_other_get_string(double player, const std::string& name) {
-  const plat::Value* v = variable(find_player(player), name);
-  return v && v->is_text() ? v->raw_text() : std::string();
+  return text_of(variable(find_player(player), name));
 }
 
 double Client::kiv_other_isreal(double player, const std::string& name) {
@@ -101,20 +113,16 @@ void Client::kiv_optimize_set_spc(double mode) {
   sync::set_smoothing_mode(others.smoothing, known ? static_cast<int>(mode) : -1);
 }
 
-double Client::XServer_other_index_changed(double player) {
-  PlayerRecord* p = find_player(player);
-  if (!p) return 0;
-  const bool changed = p->image_index_changed;
-  p->image_index_changed = false;
-  return changed;
-}
+double Client::XServer_other_index_changed(double player) { return take_index_changed(find_player(player)); }
 
+// Every step for every mirror: its record is looked up once, not once per variable.
 void Client::simple_mirror_others(double room) {
   if (options.obj_other_player < 0) return;
   for (plat::Instance* i : engine_.instances(options.obj_other_player)) {
     if (i->destroyed()) continue;
-    const double player = i->get("player_id").number();
-    const double player_room = kiv_other_get_real(player, "room");
+    PlayerRecord* p = find_player(i->get("player_id").number());
+    auto real = [p](const std::string& name) { return real_of(variable(p, name)); };
+    const double player_room = real("room");
     i->set("room_id", player_room);
     if (player_room != room) {
       i->x = kParked;
@@ -122,27 +130,26 @@ void Client::simple_mirror_others(double room) {
       i->visible = false;
       continue;
     }
-    i->x = kiv_other_get_real(player, "x");
-    i->y = kiv_other_get_real(player, "y");
-    i->direction = kiv_other_get_real(player, "direction");
-    i->speed = kiv_other_get_real(player, "speed");
+    i->x = real("x");
+    i->y = real("y");
+    i->direction = real("direction");
+    i->speed = real("speed");
     i->visible = true;
     if (plat::truth(options.sync_sprite)) {
-      if (XServer_other_index_changed(player) && plat::truth(options.sync_imageindex))
-        i->image_index = kiv_other_get_real(player, "image_index");
+      if (take_index_changed(p) && plat::truth(options.sync_imageindex)) i->image_index = real("image_index");
       // Only what the player sent: a value never received would read as 0
       // and blank the sprite (alpha 0, scale 0).
-      PlayerRecord* p = find_player(player);
       for (const char* name : {"sprite_index", "image_speed", "image_xscale", "image_yscale", "image_alpha",
                                "image_angle", "image_blend"}) {
-        if (!variable(p, name)) continue;
-        double v = kiv_other_get_real(player, name);
+        const plat::Value* sent = variable(p, name);
+        if (!sent) continue;
+        double v = real_of(sent);
         if ((name == std::string_view("image_xscale") || name == std::string_view("image_yscale")) && v == 0)
           v = kMinScale;
         i->set(name, v);
       }
     }
-    i->set("name", kiv_other_get_string(player, "name"));
+    i->set("name", text_of(variable(p, "name")));
   }
 }
 
