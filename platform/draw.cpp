@@ -54,6 +54,16 @@ std::vector<std::string> split_text_lines(std::string_view s, double w,
   return out;
 }
 
+std::string escape_hashes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    if (ch == '#') out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
 const FontInfo& Draw::font_info() const {
   const FontInfo* f = res_.font(font_);
   return f ? *f : res_.default_font();

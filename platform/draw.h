@@ -120,4 +120,8 @@ class Draw {
 std::vector<std::string> split_text_lines(std::string_view s, double w,
                                           const std::function<double(std::string_view)>& width_of);
 
+// A text to be drawn as it is: every "#" becomes the escaped pair "\#", so
+// split_text_lines gives back the text unchanged.
+std::string escape_hashes(std::string_view s);
+
 }  // namespace plat

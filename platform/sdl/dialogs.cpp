@@ -9,15 +9,6 @@ namespace plat::sdl {
 namespace {
 constexpr double kPanelW = 420, kPad = 14, kButtonW = 90, kButtonH = 28, kGap = 10;
 constexpr Colour kPanel = 0xF0F0F0, kEdge = 0x404040, kField = c_white, kButton = 0xD8D8D8;
-
-std::string escape_hashes(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '#') out += '\\';
-    out += c;
-  }
-  return out;
-}
 }  // namespace
 
 int SdlDialogs::add(Dialog d) {

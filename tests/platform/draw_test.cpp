@@ -17,6 +17,14 @@ TEST(DrawText, LineBreaksWrappingAndEscapes) {
   EXPECT_EQ(d.string_width_ext("one two three", -1, 50), 42);
 }
 
+TEST(DrawText, EscapedHashesComeBackAsTheyWere) {
+  HeadlessHost host;
+  Draw& d = host.engine.draw();
+  EXPECT_EQ(escape_hashes("a#b"), "a\\#b");
+  for (const char* s : {"a#b", "##", "a\\#", "no hash", ""})
+    EXPECT_EQ(d.layout_lines(escape_hashes(s), -1), (std::vector<std::string>{s})) << s;
+}
+
 TEST(DrawText, AlignmentAndScaleAreAppliedPerLine) {
   HeadlessHost host;
   Draw& d = host.engine.draw();
