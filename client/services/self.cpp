@@ -24,6 +24,21 @@ void mark_changed(OwnPlayer& own, bool loggedin, const std::string& name) {
   own.changed.push_back(name);
 }
 
+// Stores an own variable; a new name, or a value that differs from the stored
+// one (compared in the new value's kind), goes on the changed list.
+void store_own(OwnPlayer& own, bool loggedin, const std::string& name, const plat::Value& value) {
+  auto [it, added] = own.self.try_emplace(name, value);
+  if (added) {
+    own.prec.try_emplace(name, own.default_prec);
+    mark_changed(own, loggedin, name);
+    return;
+  }
+  const bool differs =
+      value.is_number() ? it->second.number() != value.raw_number() : it->second.text() != value.raw_text();
+  if (differs) mark_changed(own, loggedin, name);
+  it->second = value;
+}
+
 }  // namespace
 
 void Client::kiv_self_set(const std::string& name, const plat::Value& value) {
@@ -36,27 +51,11 @@ void Client::kiv_self_set(const std::string& name, const plat::Value& value) {
 
 void Client::XServer_variable_player_set_real(const std::string& name, double value) {
   if (sync::set_own_position_field(own.position, name, value)) return;
-  auto it = own.self.find(name);
-  if (it != own.self.end()) {
-    if (it->second.number() != value) mark_changed(own, conn.loggedin, name);
-    it->second = value;
-    return;
-  }
-  own.self.emplace(name, value);
-  own.prec.try_emplace(name, own.default_prec);
-  mark_changed(own, conn.loggedin, name);
+  store_own(own, conn.loggedin, name, value);
 }
 
 void Client::XServer_variable_player_set_string(const std::string& name, const std::string& value) {
-  auto it = own.self.find(name);
-  if (it != own.self.end()) {
-    if (it->second.text() != value) mark_changed(own, conn.loggedin, name);
-    it->second = value;
-    return;
-  }
-  own.self.emplace(name, value);
-  own.prec.try_emplace(name, own.default_prec);
-  mark_changed(own, conn.loggedin, name);
+  store_own(own, conn.loggedin, name, value);
 }
 
 void Client::kiv_optimize_set_max_skip(double n) {
