@@ -3,6 +3,7 @@
 // service frames in and read back the bytes the client sent.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -27,12 +28,40 @@ struct FakeSockets {
   int connect_result = 0;
 };
 
-inline Bytes frame(uint8_t id, const Bytes& payload = {}) {
+inline Bytes framed(uint8_t id, const Bytes& payload, wire::Writer writer) {
   plat::Buffer body;
   body.write_bytes(payload.data(), payload.size());
   plat::Buffer out;
-  wire::send_frame(out, id, body, wire::Writer::kService);
+  wire::send_frame(out, id, body, writer);
   return Bytes(out.data(), out.data() + out.tell());
+}
+
+// A frame as the service writes it.
+inline Bytes frame(uint8_t id, const Bytes& payload = {}) {
+  return framed(id, payload, wire::Writer::kService);
+}
+
+// A frame as the client writes it.
+inline Bytes client_frame(uint8_t id, const Bytes& payload) {
+  return framed(id, payload, wire::Writer::kClient);
+}
+
+// Little-endian numbers as the wire carries them.
+inline Bytes u32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+inline Bytes u64(uint64_t v) {
+  Bytes b;
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return b;
+}
+
+inline Bytes f64(double v) {
+  Bytes b(8);
+  std::memcpy(b.data(), &v, 8);
+  return b;
 }
 
 inline Bytes wire_string(const std::string& s) {

@@ -5,12 +5,6 @@
 namespace kiv::test {
 namespace {
 
-Bytes u64(uint64_t v) {
-  Bytes b;
-  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  return b;
-}
-
 TEST_F(ClientTest, MasterPlayerIsComparedAsAnId) {
   set_up();
   EXPECT_EQ(c.kiv_master_player(), -1);  // none named yet

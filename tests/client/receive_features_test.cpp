@@ -1,24 +1,11 @@
 // Receive handlers of the feature messages: scores, data blocks, synchronised
 // instances.
-#include <cstring>
-
-#include "client_fixture.h"
+#include "client/client_fixture.h"
 
 namespace kiv::test {
 namespace {
 
 using Calls = std::vector<std::vector<plat::Value>>;
-
-Bytes u32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
-}
-
-Bytes f64(double v) {
-  Bytes b(8);
-  std::memcpy(b.data(), &v, 8);
-  return b;
-}
 
 TEST_F(ClientTest, RepeatedDefinitionsKeepTheFirstRecord) {
   set_up();
@@ -52,12 +39,18 @@ TEST_F(ClientTest, HighscoreAndFriendDebugLinesInTheDebugRun) {
        list + frame(43, u32(5) + wire_string("ann") + f64(12.5)),
        false,
        {"Creating highscorelist 5", "Highscorelist 5: ann => 12.50", "Success."}},
-      {"entry of an undefined list", frame(43, u32(6) + wire_string("bob") + f64(3)), true,
+      {"entry of an undefined list",
+       frame(43, u32(6) + wire_string("bob") + f64(3)),
+       true,
        {"Highscorelist 6: bob => 3"}},
-      {"cleared", list + frame(44, u32(5)), false,
+      {"cleared",
+       list + frame(44, u32(5)),
+       false,
        {"Creating highscorelist 5", "Clearing highscorelist 5", "Success."}},
       {"clear of an undefined list", frame(44, u32(6)), true, {"Clearing highscorelist 6"}},
-      {"new friend", frame(46, u32(9) + wire_string("cy")) + frame(46, u32(9) + wire_string("cy")), true,
+      {"new friend",
+       frame(46, u32(9) + wire_string("cy")) + frame(46, u32(9) + wire_string("cy")),
+       true,
        {"Friend cy"}},
   };
   set_up();

@@ -1,21 +1,10 @@
 // Logins, their result codes and texts, the deferred login, registration and
 // the account query, against a scripted socket.
-#include <cstring>
-
 #include "client/client_fixture.h"
 #include "client/services/crypto.h"
 
 namespace kiv::test {
 namespace {
-
-// A frame as the client writes it.
-Bytes client_frame(uint8_t id, const Bytes& payload) {
-  plat::Buffer body;
-  body.write_bytes(payload.data(), payload.size());
-  plat::Buffer out;
-  wire::send_frame(out, id, body);
-  return Bytes(out.data(), out.data() + out.tell());
-}
 
 class LoginTest : public ClientTest {
  protected:

@@ -10,16 +10,6 @@ namespace {
 
 using Calls = std::vector<std::vector<plat::Value>>;
 
-Bytes client_frame(uint8_t id, const Bytes& payload) {
-  plat::Buffer body;
-  body.write_bytes(payload.data(), payload.size());
-  plat::Buffer out;
-  wire::send_frame(out, id, body);
-  return Bytes(out.data(), out.data() + out.tell());
-}
-
-Bytes u32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-
 // A player definition: slot, then the 64-bit id as two u32 halves.
 Bytes define_player(uint8_t slot, uint64_t id) {
   return frame(140, Bytes{slot} + u32(static_cast<uint32_t>(id)) + u32(static_cast<uint32_t>(id >> 32)));

@@ -1,24 +1,11 @@
 // The own player's variables, reading other players' variables and the
 // simple-mode mirroring onto OtherPlayerObject instances.
 #include <cmath>
-#include <cstring>
 
 #include "client/client_fixture.h"
 
 namespace kiv::test {
 namespace {
-
-Bytes u64(uint64_t v) {
-  Bytes b;
-  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  return b;
-}
-
-Bytes f64(double v) {
-  Bytes b(8);
-  std::memcpy(b.data(), &v, 8);
-  return b;
-}
 
 class PlayersTest : public ClientTest {
  protected:
