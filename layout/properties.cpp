@@ -13,8 +13,8 @@ struct Entry {
   bool is_text = false;  // the default is the empty text
 };
 
-// Names and defaults in index order. `width`, `height`, `children` and
-// `element-type` depend on the creation type (property_default).
+// Names and defaults in index order. `children` and the kTypedDefaults
+// depend on the creation type (property_default).
 constexpr std::array<Entry, kPropertyCount> kTable{{
     {"children", -1},
     {"x1", 0},

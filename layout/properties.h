@@ -161,5 +161,7 @@ bool is_handle_property(int index);
 // The default of a property for an element made with a creation type. The
 // child list (index 0) is not covered: the store makes it.
 plat::Value property_default(int index, int creation_type);
+// The only properties whose default depends on the creation type.
+constexpr std::array<int, 3> kTypedDefaults{prop::width, prop::height, prop::element_type};
 
 }  // namespace wle

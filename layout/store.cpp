@@ -7,6 +7,7 @@
 namespace wle {
 
 Wle::Wle(plat::Engine& engine, std::string site_host) : engine_(engine), site_host_(std::move(site_host)) {
+  for (int p = 1; p < kPropertyCount; ++p) defaults_[p] = property_default(p, 0);
   wle_init();
 }
 
@@ -42,7 +43,9 @@ int Wle::wle_create(int type) {
     rows_.emplace_back();
   }
   Row& r = rows_[id];
-  for (int p = 1; p < kPropertyCount; ++p) r.v[p] = property_default(p, type);
+  // Copied from the row of defaults built once; a load creates hundreds of elements.
+  for (int p = 1; p < kPropertyCount; ++p) r.v[p] = defaults_[p];
+  for (int p : kTypedDefaults) r.v[p] = property_default(p, type);
   r.v[prop::children] = type == type::copy ? -1 : lists_.add();
   r.live = true;
   return id;

@@ -237,8 +237,9 @@ class Wle {
   plat::Engine& engine_;
   std::string site_host_;
 
-  std::vector<Row> rows_;  // the ElementStore; row n is ElementId n
-  std::vector<int> free_;  // the free-id stack, top at the back
+  std::array<Value, kPropertyCount> defaults_;  // of creation type 0 (kTypedDefaults differ by type)
+  std::vector<Row> rows_;                       // the ElementStore; row n is ElementId n
+  std::vector<int> free_;                       // the free-id stack, top at the back
   Pool<ChildList> lists_;
 
   int global_constants_ = -1;

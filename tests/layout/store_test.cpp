@@ -345,3 +345,11 @@ TEST_F(StoreTest, EveryDefaultOfANewElement) {
     EXPECT_EQ(w.wle_get(e, c.name), c.value) << c.name;
   }
 }
+
+TEST_F(StoreTest, ANewElementOfAnyTypeHoldsThatTypesDefaults) {
+  for (int t : {type::copy, 0, type::label, type::textbox, type::text, type::spinner, type::arrow,
+                type::multielement, type::container, type::canvas, type::scrollbox, 99}) {
+    int e = w.wle_create(t);
+    for (int p = 1; p < kPropertyCount; ++p) EXPECT_EQ(w.get(e, p), property_default(p, t)) << t << " " << p;
+  }
+}
