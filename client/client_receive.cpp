@@ -13,6 +13,11 @@ namespace {
 
 std::string id_text(double id) { return plat::number_text(id); }
 
+// "mid 3; Size: 12": how the debug lines name a frame.
+std::string frame_text(const wire::Frame& f) {
+  return "mid " + id_text(f.id) + "; Size: " + id_text(static_cast<double>(f.length));
+}
+
 }  // namespace
 
 void Client::XServer_step(double room) {
@@ -29,8 +34,7 @@ void Client::XServer_step(double room) {
 
 bool Client::frame_short(plat::Buffer& b, const wire::Frame& f) {
   if (!b.failed()) return false;
-  debug_log("Skipped short frame: mid " + id_text(f.id) +
-            "; Size: " + id_text(static_cast<double>(f.length)));
+  debug_log("Skipped short frame: " + frame_text(f));
   return true;
 }
 
@@ -261,9 +265,7 @@ void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
     case 137:
     case 138:
     case 140:
-      if (!conn.caches.apply_definition(f.id, b))
-        debug_log("Skipped bad definition: mid " + id_text(f.id) +
-                  "; Size: " + id_text(static_cast<double>(f.length)));
+      if (!conn.caches.apply_definition(f.id, b)) debug_log("Skipped bad definition: " + frame_text(f));
       return;
     case 254: {
       const std::string text = wire::XServer_readstring(b);
@@ -298,8 +300,7 @@ void Client::handle_position(plat::Buffer& b, const wire::Frame& f) {
   }
   sync::Position4D pos{p->smooth.x, p->smooth.y, p->smooth.speed, p->smooth.direction};
   if (!sync::read_compact4d(b, f.end, f.id - sync::kCompact4DBase, pos)) {
-    debug_log("Skipped short frame: mid " + id_text(f.id) +
-              "; Size: " + id_text(static_cast<double>(f.length)));
+    debug_log("Skipped short frame: " + frame_text(f));
     return;
   }
   sync::receive_position(p->smooth, p->mirror(), pos, sync::PositionKind::kCompact4D, others.smoothing,
