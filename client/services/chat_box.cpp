@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "client/client.h"
+#include "platform/draw.h"
 
 namespace kiv {
 
@@ -98,7 +99,7 @@ void Client::kiv_chat_draw() {
   const double ani = chat.openani;
   if (ani > 0 && chat.directclose == 0) {
     const std::string& typed = engine_.input().keyboard_string();
-    const std::string shown = chatbox::escape_hashes(typed);
+    const std::string shown = plat::escape_hashes(typed);
     // With team-only chat on the drawn line carries the label too, as the
     // measured one does, so the player sees where the line goes.
     const std::string head =
@@ -130,7 +131,7 @@ void Client::kiv_chat_draw() {
     const ChatLine l = chat.history[static_cast<size_t>(i)];
     d.set_colour(chatbox::colour(l.colour));
     const std::string prefix = l.sender_name.empty() ? std::string() : l.sender_name + ": ";
-    const std::string t = chatbox::escape_hashes(l.text);
+    const std::string t = plat::escape_hashes(l.text);
     y -= d.string_height_ext(prefix + t, -1, w);
     double s = 1;
     if (y < y1 + 5) {

@@ -9,18 +9,6 @@
 
 namespace kiv::chatbox {
 
-// The text drawing layer breaks lines at a bare "#"; the box shows typed and
-// received texts as they are, so every "#" becomes the escaped pair "\#".
-inline std::string escape_hashes(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char ch : s) {
-    if (ch == '#') out += '\\';
-    out += ch;
-  }
-  return out;
-}
-
 // A script's colour number as 32 bits, wrapping like an integer; NaN and
 // values beyond any integer give 0 instead of undefined conversions.
 inline uint32_t colour_word(double c) {
