@@ -68,8 +68,10 @@ std::string other_get_string(kiv::Client* c, double player_id, const std::string
   return c ? c->kiv_other_get_string(player_id, name) : "";
 }
 
-void show_login(kiv::Client*, int) {}               // client script not available yet
-void show_keyboard(kiv::Client*) {}                 // client script not available yet
-void show_toggle_keyboard(kiv::Client*, double) {}  // client script not available yet
+// The service windows (login window, on-screen keyboard) are not built, so
+// these do nothing and the account button has no effect.
+void show_login(kiv::Client*, int) {}
+void show_keyboard(kiv::Client*) {}
+void show_toggle_keyboard(kiv::Client*, double) {}
 
 }  // namespace game::kiv_calls
