@@ -232,6 +232,18 @@ class Client {
   // Windows.
   void kiv_show_message(const std::string& text) { call_hook(windows.show_message, text); }
 
+  // ---- Server globals and key/value storage (client/services/globals.cpp, storage.cpp).
+
+  // ---- Synchronised instances (client/services/instances.cpp).
+
+  // ---- Highscores, achievements, statistics and friends (client/services/scores.cpp).
+
+  // ---- Sessions, teams, versus, peer messages, administration (client/services/sessions.cpp).
+
+  // ---- Binary data blocks (client/services/data_blocks.cpp).
+
+  // ---- Remote commands, resources, update and location (client/services/remote.cpp).
+
  private:
   bool set_callback(plat::ScriptHandle& field, const plat::Value& handle);
   bool script_ok(plat::ScriptHandle h) const { return engine_.script_exists(h); }
@@ -274,6 +286,19 @@ class Client {
   void handle_sessions(plat::Buffer& b, const wire::Frame& f);
   void handle_remote(plat::Buffer& b, const wire::Frame& f);
   void debug_log(const std::string& line) { engine_.log().debug(line); }
+
+  // Service internals, one block per service (see the public blocks above).
+  // -- globals and storage
+
+  // -- synchronised instances
+
+  // -- highscores, achievements, statistics and friends
+
+  // -- sessions, teams, versus, peer messages, administration
+
+  // -- data blocks
+
+  // -- remote commands, resources, update and location
 
   plat::Engine& engine_;
   double step_room_ = 0;  // the room of the running network step

@@ -229,6 +229,9 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
     send(o->id, kJoinLeave, join);
   }
   announce_master();
+  shared_login(c);
+  lists_login(c);
+  blocks_login(c);
 }
 
 // Everything the newcomer `to` needs to know of the player `from`: its silent
@@ -274,6 +277,9 @@ void LocalService::announce_master() {
 
 void LocalService::handle_logout(Connection& c) {
   if (!c.logged_in) return;
+  shared_logout(c);
+  lists_logout(c);
+  blocks_logout(c);
   c.logged_in = false;
   for (Connection* o : players()) {
     plat::Buffer leave;

@@ -154,8 +154,13 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
       handle_logout(c);
       break;
     default:
-      if (id >= 190 && id <= 253) relay_position(c, id, payload, end);
-      if (wire::is_definition(id)) c.caches.apply_definition(id, payload);
+      if (id >= 190 && id <= 253)
+        relay_position(c, id, payload, end);
+      else if (wire::is_definition(id))
+        c.caches.apply_definition(id, payload);
+      else if (serve_shared(c, id, payload, end) || serve_lists(c, id, payload, end) ||
+               serve_blocks(c, id, payload, end)) {
+      }
   }
   c.received.push_back(std::move(frame));
 }

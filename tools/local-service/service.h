@@ -18,6 +18,9 @@
 #include "client/wire/framing.h"
 #include "platform/buffer.h"
 #include "platform/socket.h"
+#include "tools/local-service/blocks.h"
+#include "tools/local-service/lists.h"
+#include "tools/local-service/shared_state.h"
 
 namespace kiv::local {
 
@@ -49,6 +52,10 @@ struct Connection {
   std::map<std::string, plat::Value> vars;
   double x = 0, y = 0, speed = 0, direction = 0;
   bool chat_team_only = false;  // message 11: its lines reach its own team only (chat.cpp)
+  // What each further service keeps per connection (their own headers).
+  SharedConn shared;  // globals, stores, instances
+  ListsConn lists;    // scores, friends, sessions, teams, versus, peer messages, admin
+  BlocksConn blocks;  // data blocks, remote commands, update, location
 };
 
 // A registered account: the two digests a password login must match.
@@ -89,12 +96,28 @@ class LocalService {
   void close(int id);
 
   // Accounts and players (accounts.cpp, relay.cpp).
-  kiv::PasswordSalts salts;                      // the same values as the client's
-  std::map<std::string, Account> accounts;       // by user name
-  std::map<std::string, std::string> tokens;     // login token to user name
-  wire::PlayerId next_player_id = 1001;          // the id of the next login
+  kiv::PasswordSalts salts;                   // the same values as the client's
+  std::map<std::string, Account> accounts;    // by user name
+  std::map<std::string, std::string> tokens;  // login token to user name
+  wire::PlayerId next_player_id = 1001;       // the id of the next login
   // The logged-in connections in join order.
   std::vector<Connection*> players();
+
+  // The further services, each with its state and its handlers in its own
+  // files. A serve_ handler returns true when it took the message; the login
+  // and logout hooks run after a login succeeded and when a login ends.
+  SharedState shared;  // shared_state.h
+  ListsState lists;    // lists.h
+  BlocksState blocks;  // blocks.h
+  bool serve_shared(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  bool serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  bool serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  void shared_login(Connection& c);
+  void shared_logout(Connection& c);
+  void lists_login(Connection& c);
+  void lists_logout(Connection& c);
+  void blocks_login(Connection& c);
+  void blocks_logout(Connection& c);
 
  private:
   void accept_new();
