@@ -237,6 +237,36 @@ class Client {
   // ---- Synchronised instances (client/services/instances.cpp).
 
   // ---- Highscores, achievements, statistics and friends (client/services/scores.cpp).
+  // Positions count from 0 in the order the service defined the entries; a
+  // position outside its list gives the default of a missing entry.
+  double kiv_achievement_count() const { return static_cast<double>(scores.achievement.size()); }
+  std::string kiv_achievement_find(double position) const;
+  std::string kiv_achievement_description(const std::string& short_name) const;
+  double kiv_achievement_isreached(const std::string& short_name) const;
+  void kiv_achievement_reach(const std::string& short_name);
+  double kiv_statistic_count() const { return static_cast<double>(scores.stat.size()); }
+  std::string kiv_statistic_find(double position) const;
+  std::string kiv_statistic_description(const std::string& short_name) const;
+  double kiv_statistic_get(const std::string& short_name) const;
+  void kiv_statistic_set(const std::string& short_name, const plat::Value& value);
+  double kiv_highscore_list_count() const { return static_cast<double>(scores.highscore.size()); }
+  double kiv_highscore_list_id(double position) const;
+  double kiv_highscore_list_exists(double list) const { return scores.highscore.count(list) > 0; }
+  std::string kiv_highscore_list_title(double list) const;
+  double kiv_highscore_count(double list) const;
+  std::string kiv_highscore_name(double list, double n) const;
+  // A number, or "" (a text) when there is no such list or entry.
+  plat::Value kiv_highscore_score(double list, double n) const;
+  double kiv_highscore_find_pos(double list, const std::string& name) const;
+  double kiv_highscore_self_score(double list) const;
+  void kiv_highscore_add(double list, double score) { XServer_highscore_send(list, score, 0); }
+  void kiv_highscore_replace(double list, double score) { XServer_highscore_send(list, score, 1); }
+  void kiv_highscore_add_guest(double list, const std::string& name, double score, const plat::Value& handle);
+  double kiv_friend_count() const { return static_cast<double>(scores.friends.size()); }
+  double kiv_friend_get(double position) const;
+  double kiv_friend_isonline(double user) const;
+  std::string kiv_friend_name(double user) const;
+  void kiv_friend_send_request(const plat::Value& name, const plat::Value& handle);
 
   // ---- Sessions, teams, versus, peer messages, administration (client/services/sessions.cpp).
 
@@ -293,6 +323,11 @@ class Client {
   // -- synchronised instances
 
   // -- highscores, achievements, statistics and friends
+  void XServer_highscore_send(double list, double score, int replace);
+  void XKiv_highscore_add_guest(double list, const std::string& name, double score);
+  void XServer_friend_send_request(const std::string& name);
+  const HighscoreList* highscore_list(double list) const;
+  bool highscore_list_for_send(double list);
 
   // -- sessions, teams, versus, peer messages, administration
 

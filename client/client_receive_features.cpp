@@ -1,5 +1,7 @@
 // Receive handlers of the feature messages (instances, scores, data blocks,
 // sessions, remote commands) and the sends of a logged-in step.
+#include <algorithm>
+
 #include "client/client.h"
 #include "client/sync/position_codec.h"
 #include "client/wire/values.h"
@@ -176,7 +178,10 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
       // A repeated definition of a short name keeps the first record; the
       // order list still gets the name again.
       if (f.id == 40) {
-        scores.achievement.try_emplace(short_name, AchievementRecord{id, text, short_name, false});
+        AchievementRecord& a =
+            scores.achievement.try_emplace(short_name, AchievementRecord{id, text, short_name, false, {}})
+                .first->second;
+        if (std::find(a.ids.begin(), a.ids.end(), id) == a.ids.end()) a.ids.push_back(id);
         scores.achievement_idmap.push_back(short_name);
         scores.achievement_idmap2[id] = short_name;
         if (options.show_errors) debug_log("Achievement: " + short_name + " => " + text);
@@ -191,8 +196,12 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
       if (frame_short(b, f)) return;
       auto it = scores.achievement_idmap2.find(id);
       if (it == scores.achievement_idmap2.end()) return;
+      // The id table outlives logout, the records do not: an id of an earlier
+      // login names no record, even when its short name was defined again.
       auto a = scores.achievement.find(it->second);
-      if (a == scores.achievement.end()) return;
+      if (a == scores.achievement.end() ||
+          std::find(a->second.ids.begin(), a->second.ids.end(), id) == a->second.ids.end())
+        return;
       a->second.reached = true;
       if (options.show_errors) debug_log("Achievement " + it->second + " has been reached");
       return;
@@ -264,9 +273,11 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
       const double id = b.read_u32();
       const double value = b.read_f64();
       if (frame_short(b, f)) return;
-      for (auto& [name, stat] : scores.stat) {
-        if (stat.id != id) continue;
-        stat.value = value;
+      // In definition order, so that of two statistics with one id the first takes it.
+      for (const std::string& name : scores.stat_idmap) {
+        auto stat = scores.stat.find(name);
+        if (stat == scores.stat.end() || stat->second.id != id) continue;
+        stat->second.value = value;
         return;
       }
       debug_log("Unknown statistic received");

@@ -11,6 +11,11 @@ struct AchievementRecord {
   std::string text;
   std::string short_name;
   bool reached = false;
+  // Every id the service defined this short name with since the last logout
+  // (a repeated definition adds its id to the first record). The id table
+  // outlives logout; a "reached" message counts only for an id listed here,
+  // so an id from an earlier login never reaches a record defined anew.
+  std::vector<double> ids;
 };
 
 struct StatisticRecord {

@@ -58,4 +58,11 @@ void utf8_append(std::string& out, char32_t cp) {
   }
 }
 
+std::string string_lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
 }  // namespace plat

@@ -13,5 +13,7 @@ std::string utf8_prefix(std::string_view s, size_t n);
 // Byte offset of character index n (clamped to the end).
 size_t utf8_offset(std::string_view s, size_t n);
 void utf8_append(std::string& out, char32_t cp);
+// The engine's lower case of a text: A-Z become a-z, every other byte stays.
+std::string string_lower(std::string_view s);
 
 }  // namespace plat

@@ -2,10 +2,10 @@
 // smoothing settings and the simple-mode mirroring of every PlayerRecord onto
 // its OtherPlayerObject instance.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "client/client.h"
+#include "platform/utf8.h"
 
 namespace kiv {
 
@@ -37,11 +37,6 @@ bool take_index_changed(PlayerRecord* p) {
   const bool changed = p->image_index_changed;
   p->image_index_changed = false;
   return changed;
-}
-
-std::string lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 }  // namespace
@@ -98,10 +93,10 @@ double Client::kiv_other_find(double n) const {
 }
 
 double Client::kiv_other_find_by_name(const std::string& name) {
-  const std::string wanted = lower(name);
+  const std::string wanted = plat::string_lower(name);
   for (wire::PlayerId id : others.idmap) {
     const double player = static_cast<double>(id);
-    if (lower(kiv_other_get_string(player, "name")) == wanted) return player;
+    if (plat::string_lower(kiv_other_get_string(player, "name")) == wanted) return player;
   }
   return -1;
 }

@@ -1,11 +1,60 @@
 #pragma once
 // Highscores, achievements, statistics, friends, sessions, teams, versus rounds, peer messages and
 // administration: what the service keeps for the game and for each connection.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace kiv::local {
 
-struct ListsState {};
+struct ScoreEntry {
+  std::string name;
+  double score = 0;
+};
 
-struct ListsConn {};
+// A highscore list: its entries best first (equal scores in the order they came).
+struct HighscoreTable {
+  std::string title;
+  std::vector<ScoreEntry> entries;
+};
+
+// An achievement or a statistic as the game defines it.
+struct ListDefinition {
+  uint32_t id = 0;
+  std::string short_name;
+  std::string text;
+};
+
+// One game's lists and what each user (by name) reached and set in it. Tests
+// and the service's owner fill the lists and definitions; the players fill
+// the entries and values.
+struct GameScores {
+  std::map<uint32_t, HighscoreTable> highscores;  // by list id, sent in id order
+  std::vector<ListDefinition> achievements;       // in definition order
+  std::vector<ListDefinition> statistics;
+  std::map<std::string, std::set<uint32_t>> reached;              // achievement ids
+  std::map<std::string, std::map<uint32_t, double>> stat_values;  // statistic id to value
+};
+
+// Every name that logged in (guest or account) or registered has a user id;
+// a friend list belongs to a user id, whatever game it plays. A friend
+// request adds the named user to the asker's list only.
+struct Friends {
+  std::map<std::string, uint32_t> user_ids;
+  std::map<uint32_t, std::string> names;
+  std::map<uint32_t, std::vector<uint32_t>> lists;  // in the order they were added
+  uint32_t next_user_id = 1;
+};
+
+struct ListsState {
+  std::map<double, GameScores> games;  // by the game identifier of the ConnectionRequest
+  Friends friends;
+};
+
+struct ListsConn {
+  uint32_t user_id = 0;  // of the login; 0 while logged out
+};
 
 }  // namespace kiv::local

@@ -1,0 +1,132 @@
+// Highscores, achievements, statistics and friends between two games on
+// headless engines through the local service over loopback.
+#include <string>
+#include <vector>
+
+#include "service_fixture.h"
+
+namespace {
+
+using Calls = std::vector<std::vector<plat::Value>>;
+
+struct Game : itest::Game {
+  int logins = 0;
+  plat::ScriptHandle on_login = -1;
+  std::vector<std::string> notices;
+
+  Game(int port, const std::string& name) : itest::Game(port) {
+    client->windows.show_message = [this](const std::string& m) { notices.push_back(m); };
+    on_login = engine.add_script("on_login", [this](plat::Instance*, const auto& a) {
+      logins += a.at(0).number() == 0;
+      return plat::Value(0.0);
+    });
+    login(name);
+  }
+
+  void login(const std::string& name) {
+    client->kiv_login_set_username(name);
+    client->kiv_login_execute(on_login);
+  }
+
+  plat::ScriptHandle recorder(const std::string& name, Calls& calls) {
+    return engine.add_script(name, [&calls](plat::Instance*, const std::vector<plat::Value>& a) {
+      calls.push_back(a);
+      return plat::Value(0.0);
+    });
+  }
+};
+
+class ScoresServiceTest : public itest::LocalServiceTest {
+ protected:
+  kiv::local::GameScores& lists = service.lists.games[wire::kDefaultGameId];
+  Game* ann = nullptr;
+  Game* bob = nullptr;
+
+  void SetUp() override {
+    LocalServiceTest::SetUp();
+    lists.highscores[1].title = "Best";
+    lists.achievements.push_back({3, "win", "Win a round"});
+    lists.statistics.push_back({4, "rounds", "Rounds played"});
+    ann = add_game<Game>("Guest_ann");
+    bob = add_game<Game>("Guest_bob");
+    ASSERT_TRUE(run_until([&] {
+      return ann->logins == 1 && bob->logins == 1 && ann->client->kiv_highscore_list_exists(1) &&
+             bob->client->kiv_highscore_list_exists(1);
+    }));
+  }
+};
+
+TEST_F(ScoresServiceTest, TwoPlayersPostHighscoresAndBothSeeTheList) {
+  kiv::Client& a = *ann->client;
+  kiv::Client& b = *bob->client;
+  EXPECT_EQ(a.kiv_highscore_list_title(1), "Best");
+  EXPECT_EQ(a.kiv_achievement_description("win"), "Win a round");
+  EXPECT_EQ(b.kiv_statistic_find(0), "rounds");
+
+  a.kiv_highscore_add(1, 100);
+  b.kiv_highscore_add(1, 250);
+  ASSERT_TRUE(run_until([&] { return a.kiv_highscore_count(1) == 2 && b.kiv_highscore_count(1) == 2; }));
+  for (kiv::Client* c : {&a, &b}) {
+    EXPECT_EQ(c->kiv_highscore_name(1, 0), "Guest_bob");
+    EXPECT_EQ(c->kiv_highscore_score(1, 0), plat::Value(250.0));
+    EXPECT_EQ(c->kiv_highscore_find_pos(1, "Guest_ann"), 1);
+  }
+  EXPECT_EQ(a.kiv_highscore_self_score(1), 100);
+  EXPECT_EQ(b.kiv_highscore_self_score(1), 250);
+
+  // A replacement takes the place of the player's entry; a guest score is
+  // answered through its handle.
+  Calls guest;
+  a.kiv_highscore_replace(1, 300);
+  b.kiv_highscore_add_guest(1, "Zed", 75, bob->recorder("on_guest", guest));
+  ASSERT_TRUE(run_until([&] { return guest.size() == 1 && a.kiv_highscore_count(1) == 3; }));
+  EXPECT_EQ(guest[0], std::vector<plat::Value>{1});
+  for (kiv::Client* c : {&a, &b}) {
+    EXPECT_EQ(c->kiv_highscore_name(1, 0), "Guest_ann");
+    EXPECT_EQ(c->kiv_highscore_name(1, 1), "Guest_bob");
+    EXPECT_EQ(c->kiv_highscore_name(1, 2), "Zed");
+  }
+}
+
+TEST_F(ScoresServiceTest, AFriendIsSeenGoingOnlineAndOffline) {
+  kiv::Client& a = *ann->client;
+  kiv::Client& b = *bob->client;
+  // Reached and set values are the player's; a later login gets them back.
+  b.kiv_achievement_reach("win");
+  b.kiv_statistic_set("rounds", 3.0);
+  a.kiv_message_reporting(2.0 + 32.0);  // friend notices only, no join notices
+  // Notices of the login's first seconds are hidden; wait them out.
+  ASSERT_TRUE(run_until([&] { return a.act.hide_login == 0 && b.act.hide_login == 0; }));
+  EXPECT_TRUE(ann->notices.empty());
+
+  Calls request;
+  a.kiv_friend_send_request("Guest_bob", ann->recorder("on_request", request));
+  ASSERT_TRUE(run_until([&] { return request.size() == 1; }));
+  EXPECT_EQ(request[0], std::vector<plat::Value>{1});
+  ASSERT_EQ(a.kiv_friend_count(), 1);
+  const double bob_user = a.kiv_friend_get(0);
+  EXPECT_EQ(a.kiv_friend_name(bob_user), "Guest_bob");
+  EXPECT_EQ(a.kiv_friend_isonline(bob_user), 1);
+  EXPECT_EQ(b.kiv_friend_count(), 0);  // befriending goes one way
+
+  b.kiv_logout();
+  ASSERT_TRUE(run_until([&] { return a.kiv_friend_isonline(bob_user) == 0; }));
+  EXPECT_EQ(b.kiv_achievement_count(), 0);
+  bob->login("Guest_bob");
+  ASSERT_TRUE(
+      run_until([&] { return a.kiv_friend_isonline(bob_user) == 1 && b.kiv_achievement_count() == 1; }));
+  ASSERT_TRUE(run_until([&] { return b.kiv_statistic_get("rounds") == 3; }));
+  EXPECT_EQ(b.kiv_achievement_isreached("win"), 1);
+  EXPECT_EQ(ann->notices,
+            (std::vector<std::string>{"Guest_bob is online", "Guest_bob is offline", "Guest_bob is online"}));
+
+  // A second request for the same friend, and one for nobody, change nothing.
+  a.kiv_friend_send_request("Guest_bob", ann->recorder("again", request));
+  a.kiv_friend_send_request("Nobody", ann->recorder("nobody", request));
+  ASSERT_TRUE(run_until([&] { return request.size() == 3; }));
+  EXPECT_NE(request[1], request[0]);
+  EXPECT_NE(request[2], request[0]);
+  EXPECT_EQ(a.kiv_friend_count(), 1);
+}
+
+}  // namespace
