@@ -271,8 +271,45 @@ class Client {
   // ---- Sessions, teams, versus, peer messages, administration (client/services/sessions.cpp).
 
   // ---- Binary data blocks (client/services/data_blocks.cpp).
+  // The block id comes first; type codes are kBdbU8 ... kBdbF64 (client/data_blocks.h).
+  void kiv_bdb_open(double block, const plat::Value& lock, const plat::Value& script);
+  void kiv_bdb_close(double block);
+  void kiv_bdb_seek(double block, double position);
+  double kiv_bdb_tell(double block);
+  double kiv_bdb_size(double block);
+  plat::Value kiv_bdb_read(double block, double type);
+  void kiv_bdb_write(double block, double type, const plat::Value& value);
+  plat::Value kiv_bdb_read_real(double block, double type);
+  std::string kiv_bdb_read_string(double block);
+  void kiv_bdb_write_real(double block, double type, const plat::Value& value);
+  void kiv_bdb_write_string(double block, const std::string& text);
+  std::string kiv_bdb_read_hex(double block, double n);
+  void kiv_bdb_write_hex(double block, const std::string& text);
+  void xKiv_bdb_open(double block, bool lock, plat::ScriptHandle script);
+  // Stops the game for a code that names no type (and gives kNone if it goes on).
+  BdbType XKiv_bdb_translate_type(double code);
 
   // ---- Remote commands, resources, update and location (client/services/remote.cpp).
+  double kiv_update_check() const;
+  double kiv_update_has_updated() const { return engine_.parameter(1) == "-update"; }
+  void kiv_update_apply();
+  void XServer_update_finish();
+  void kiv_update_start();
+  void kiv_update_progress();
+  void kiv_update_isfinished();
+  void kiv_request_resource(const plat::Value& a, const plat::Value& b, const plat::Value& c,
+                            const plat::Value& d);
+  void XServer_request_file();
+  double kiv_location_isonum() const { return remote.loc_isonum; }
+  std::string kiv_location_countrycode() const { return remote.loc_countrycode; }
+  std::string kiv_location_countryname() const { return remote.loc_countryname; }
+  std::string kiv_location_languages() const { return remote.loc_languages; }
+  void kiv_optimize_set_sending_policy(double a, double b);
+  double kiv_optimize_request_data_update(double a, double b, const plat::Value& c);
+  void XServer_set_resource(int kind, int index, const std::string& name);
+  void XServer_set_resource_spritename(const plat::Value& name) { remote.sprite_resource = name; }
+  void XServer_set_resource_sprite(int index, int width, int height, int xorigin, int yorigin, int top,
+                                   int left, int right, int bottom);
 
  private:
   bool set_callback(plat::ScriptHandle& field, const plat::Value& handle);
@@ -332,6 +369,10 @@ class Client {
   // -- sessions, teams, versus, peer messages, administration
 
   // -- data blocks
+  // The record of a block for a script: shows the closed-block message when the
+  // block is not open; none when the id was never opened.
+  DataBlock* xKiv_bdb_get(double block);
+  bool bdb_fits(size_t end, const char* script);
 
   // -- remote commands, resources, update and location
 

@@ -9,6 +9,5 @@ namespace kiv {
 
 void Client::simple_sync_instances(double /*room*/) {}
 void Client::action_instance_created(const ActionRecord& /*a*/) {}
-void Client::action_resource_report(const ActionRecord& /*a*/) {}
 
 }  // namespace kiv

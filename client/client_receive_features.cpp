@@ -288,13 +288,13 @@ void Client::handle_scores(plat::Buffer& b, const wire::Frame& f) {
 
 // Only a block that an open made a record for takes the service's answer.
 void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
-  const double block = b.read_s32();
+  const int32_t block = b.read_s32();
   if (f.id == 76) {
     const int lock = b.read_u8();
     if (frame_short(b, f)) return;
     auto it = blocks.blocks.find(block);
     if (it == blocks.blocks.end()) return;
-    it->second.locked = lock != 0;
+    it->second.locked = lock;
     debug_log("Received Lock for BDB " + id_text(block));
     return;
   }
@@ -311,9 +311,11 @@ void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
   auto it = blocks.blocks.find(block);
   if (it == blocks.blocks.end()) return;
   DataBlock& d = it->second;
+  // A negative length keeps the bytes the block had.
   if (length >= 0) {
     bytes.push_back(0);  // the block holds L + 1 bytes
     d.bytes = std::move(bytes);
+    d.cursor = 0;
   }
   d.open = true;
   debug_log("Received BDB " + id_text(block));
@@ -377,6 +379,11 @@ void Client::handle_remote(plat::Buffer& b, const wire::Frame& f) {
       const double sound = b.read_s32();
       const int op = b.read_u8();
       if (frame_short(b, f)) return;
+      // Only play, loop and stop are sound operations; others would pick unrelated actions.
+      if (op > 2) {
+        debug_log("Skipped sound command with operation " + id_text(op));
+        return;
+      }
       XAction(7 + op, sound);
       return;
     }

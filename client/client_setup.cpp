@@ -55,7 +55,7 @@ void Client::XServer_init() {
 
   others = OtherPlayers{};
   others.smoothing.window_us = 1000000.0 / engine_.room_speed;
-  remote.sprite_resource.clear();
+  remote.sprite_resource = 0.0;
   own.self.clear();
   own.prec.clear();
   own.changed.clear();

@@ -2,6 +2,8 @@
 // Update check, location and the resource reports.
 #include <string>
 
+#include "platform/value.h"
+
 namespace kiv {
 
 struct RemoteState {
@@ -12,7 +14,7 @@ struct RemoteState {
   std::string loc_countrycode;
   std::string loc_countryname;
   std::string loc_languages;
-  std::string sprite_resource;  // `__sprite_resource`
+  plat::Value sprite_resource = 0.0;  // `__sprite_resource`: goes on the wire in its text form
 };
 
 }  // namespace kiv

@@ -166,7 +166,9 @@ class Engine {
   // Run facts.
   bool debug_mode = false;              // the engine's debug-run flag
   std::vector<std::string> parameters;  // program parameters; [0] is the program
-  double game_id = 0;                   // the per-game id
+  // Parameter n (1 is the first after the program), or "" when there is none.
+  std::string parameter(size_t n) const { return n < parameters.size() ? parameters[n] : std::string(); }
+  double game_id = 0;  // the per-game id
   // Called at the end of every frame (after room changes); tests hook here.
   std::function<void(Engine&)> after_frame;
 

@@ -15,6 +15,8 @@ struct SpriteInfo {
   int xorigin = 0, yorigin = 0;
   std::string file;  // a horizontal strip of `frames` frames; empty: drawn as a flat box
   int version = 0;   // bumped when the sprite is replaced, so backends reload it
+  // Bounding box in frame pixels; a right or bottom of -1 reaches the frame's edge.
+  int bbox_left = 0, bbox_top = 0, bbox_right = -1, bbox_bottom = -1;
 };
 
 struct SoundInfo {
