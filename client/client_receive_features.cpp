@@ -299,15 +299,15 @@ void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
     return;
   }
   const int32_t length = b.read_s32();
-  std::vector<uint8_t> bytes;
-  if (length > 0 && static_cast<size_t>(length) <= b.remaining()) {
-    bytes.resize(static_cast<size_t>(length));
-    b.read_bytes(bytes.data(), bytes.size());
-  } else if (length > 0) {
-    b.read_u8();  // longer than its frame: marks the frame short
-    b.seek(f.end);
-  }
   if (frame_short(b, f)) return;
+  // More bytes than the frame holds: nothing of it is taken.
+  if (length > 0 && static_cast<size_t>(length) > b.remaining()) {
+    debug_log("Skipped data block longer than its frame: " + id_text(block) + ", " + id_text(length) +
+              " bytes");
+    return;
+  }
+  std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+  b.read_bytes(bytes.data(), bytes.size());
   auto it = blocks.blocks.find(block);
   if (it == blocks.blocks.end()) return;
   DataBlock& d = it->second;
