@@ -269,6 +269,38 @@ class Client {
   void kiv_friend_send_request(const plat::Value& name, const plat::Value& handle);
 
   // ---- Sessions, teams, versus, peer messages, administration (client/services/sessions.cpp).
+  // (client/services/sessions.cpp, teams.cpp, p2p.cpp, admin.cpp.) A session
+  // is found by its id, else by its position in the list (from 0).
+  double kiv_session_count() const { return static_cast<double>(sessions.session_list.size()); }
+  double kiv_session_id(double position) const;
+  double kiv_session_exists(double id) const;
+  double kiv_session_player_count(double x) const;
+  double kiv_session_type(double x) const;
+  std::string kiv_session_tag(double x) const;
+  void kiv_session_create(double type) { kiv_session_create_ext(type, ""); }
+  void kiv_session_create_ext(double type, const std::string& tag);
+  void kiv_session_join(double id);
+  double kiv_session_current_id() const { return sessions.session_id; }
+  void kiv_team_set_max(double n);
+  void kiv_team_join(double team);
+  void kiv_team_auto_join();
+  double kiv_team_get_current();
+  plat::Value kiv_team_find_player(double player);
+  double kiv_team_player_is_friend(double player);
+  double kiv_team_player_count(double team);
+  double kiv_team_player_get(double team, double n);
+  // Teams 0 to 9 have a score; any other number reads 0.
+  double kiv_team_score_get(double team) const;
+  void kiv_team_score_set(double team, double score);
+  void kiv_team_score_add(const plat::Value& team, const plat::Value& amount);
+  void kiv_vs_end();
+  double kiv_vs_ready() const { return sessions.vs_ready; }
+  double kiv_vs_time() const { return sessions.vs_time; }
+  // At most sixteen values; more are refused and nothing is sent.
+  void kiv_p2p_send(double message, double target, const std::vector<plat::Value>& values);
+  void kiv_admin_kick(double player, const std::string& reason);
+  void kiv_admin_ban(double player, const std::string& reason, double number);
+  void kiv_admin_unban(const std::string& name);
 
   // ---- Binary data blocks (client/services/data_blocks.cpp).
   // The block id comes first; type codes are kBdbU8 ... kBdbF64 (client/data_blocks.h).
@@ -367,6 +399,14 @@ class Client {
   bool highscore_list_for_send(double list);
 
   // -- sessions, teams, versus, peer messages, administration
+  const SessionRecord* xKiv_session_find(double x) const;
+  void XServer_p2p_set_real(int i, double v);
+  void XServer_p2p_set_string(int i, const std::string& v);
+  void XServer_p2p_send(double message, double target);
+  // The PlayerId of a number as the engine holds it; 0 for no id at all.
+  wire::PlayerId player_id_of(double player);
+  // In simple mode the mirrors of the players a versus end forgot go too.
+  void action_vs_end();
 
   // -- data blocks
   // The record of a block for a script: shows the closed-block message when the

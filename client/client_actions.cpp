@@ -153,7 +153,7 @@ void Client::dispatch_action(const ActionRecord& a) {
       run_script(act.callbacks.session, {a.from});
       break;
     case 29:
-      run_script(act.callbacks.vs_end, {});
+      action_vs_end();
       break;
     case 30:
       run_script(act.callbacks.vs_begin, {});

@@ -75,7 +75,7 @@ void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
       const int team = b.read_u8();
       const float score = b.read_f32();
       if (frame_short(b, f)) return;
-      if (team < static_cast<int>(sessions.team_score.size())) sessions.team_score[team] = score;
+      if (double* slot = sessions.team_slot(team)) *slot = score;  // teams past 9 have no slot
       return;
     }
     case 8:

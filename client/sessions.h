@@ -9,6 +9,8 @@
 
 namespace kiv {
 
+inline constexpr int kP2pSlots = 16;  // values of one peer message
+
 struct SessionRecord {
   double id = 0;
   double type = 0;
@@ -25,8 +27,16 @@ struct Sessions {
   std::array<double, 10> team_score{};                // `__team_score`
   bool vs_ready = false;                              // `__vs_ready`
   double vs_time = 0;                                 // `__vs_time`
-  std::array<plat::Value, 16> p2p_argument{};         // `__p2p_argument`
+  std::array<plat::Value, kP2pSlots> p2p_argument{};  // `__p2p_argument`
   int p2p_argument_count = 0;                         // `__p2p_argument_count`
+
+  // The score slot of a team: teams 0 to 9 (a fraction counts by its whole
+  // part); any other number, negative or not a number, has none.
+  double* team_slot(double t) {
+    if (!(t >= 0 && t < static_cast<double>(team_score.size()))) return nullptr;
+    return &team_score[static_cast<size_t>(t)];
+  }
+  const double* team_slot(double t) const { return const_cast<Sessions*>(this)->team_slot(t); }
 };
 
 }  // namespace kiv
