@@ -25,7 +25,7 @@ constexpr uint8_t kLogin = 2, kVariable = 3, kPosition = 4, kJoinLeave = 5, kAcc
                   kGuest = 50, kRegister = 52, kMaster = 53, kOwnName = 131;
 constexpr int kJoined = 0, kLeft = 1, kJoinedSilently = 2;
 constexpr int kNeedPassword = 1, kNoAccount = 2, kWrongPassword = 3, kSameName = 5, kAlreadyIn = 6,
-              kBadName = 11;
+              kBanned = 7, kBadName = 11;
 constexpr int kRegistered = 1, kPasswordsDiffer = 2, kBadMail = 3, kNameTaken = 4, kMailTaken = 5,
               kNameShort = 6, kPasswordShort = 7, kNameInvalid = 8;
 
@@ -191,6 +191,7 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
   } else {
     code = kBadName;
   }
+  if (code < 0 && lists.is_banned(c.request.game_id, user)) code = kBanned;
   if (code < 0)
     for (Connection* o : players())
       if (o->name == user) code = kSameName;

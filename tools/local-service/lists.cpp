@@ -115,6 +115,7 @@ void notify_friends_of(LocalService& s, const Connection& c, uint8_t message) {
 }  // namespace
 
 bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_t end) {
+  if (serve_groups(c, id, p, end)) return true;
   const size_t length = end - p.tell();
   auto game_of = [&]() -> GameScores& { return lists.games[c.request.game_id]; };
   switch (id) {
@@ -214,11 +215,13 @@ void LocalService::lists_login(Connection& c) {
     if (online(*this, other)) send_user(*this, c.id, kFriendOnline, other, f.names[other]);
   }
   notify_friends_of(*this, c, kFriendOnline);
+  groups_login(c);
 }
 
 void LocalService::lists_logout(Connection& c) {
   notify_friends_of(*this, c, kFriendOffline);
   c.lists.user_id = 0;
+  groups_logout(c);
 }
 
 }  // namespace kiv::local

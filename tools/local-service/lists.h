@@ -48,13 +48,44 @@ struct Friends {
   uint32_t next_user_id = 1;
 };
 
+// A session: a group of players of one game, kept while anyone is in it. Its
+// id fits the 16 bits of the join.
+struct GroupSession {
+  uint32_t id = 0;
+  double game = 0;
+  uint32_t type = 0;
+  std::string tag;
+  std::vector<int> members;  // connection ids, in the order they joined
+};
+
+// A versus round of the players of one game that were logged in when it began.
+struct VersusRound {
+  std::vector<int> players;  // connection ids
+  int64_t ends_ms = 0;
+  int32_t announced = 0;  // the seconds left that were sent last
+};
+
 struct ListsState {
   std::map<double, GameScores> games;  // by the game identifier of the ConnectionRequest
   Friends friends;
+  // Account names (never guests) whose kicks, bans and unbans are carried out.
+  // A setting of the service; nobody is an administrator by default.
+  std::set<std::string> admins;
+  std::map<uint32_t, GroupSession> sessions;  // by id
+  uint32_t next_session_id = 1;
+  std::map<double, std::map<uint32_t, float>> team_scores;  // by game, then team
+  std::map<double, VersusRound> versus;                     // by game
+  std::map<double, std::map<std::string, int32_t>> banned;  // by game: name to the ban's number
+
+  bool is_banned(double game, const std::string& name) const {
+    auto it = banned.find(game);
+    return it != banned.end() && it->second.count(name);
+  }
 };
 
 struct ListsConn {
   uint32_t user_id = 0;  // of the login; 0 while logged out
+  uint32_t session = 0;  // the session joined; 0 none
 };
 
 }  // namespace kiv::local

@@ -68,6 +68,7 @@ void LocalService::close(int id) {
 
 void LocalService::poll() {
   accept_new();
+  groups_tick();
   const int64_t now = now_ms();
   for (auto it = conns_.begin(); it != conns_.end();) {
     Connection& c = it->second;

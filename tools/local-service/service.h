@@ -116,6 +116,17 @@ class LocalService {
   void shared_logout(Connection& c);
   void lists_login(Connection& c);
   void lists_logout(Connection& c);
+  // Sessions, teams, versus rounds, peer messages and administration
+  // (groups.cpp), reached through the lists hooks; groups_tick runs the
+  // versus clocks at every poll.
+  bool serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  void groups_login(Connection& c);
+  void groups_logout(Connection& c);
+  void groups_tick();
+  // Begins a versus round of every logged-in player of the game, ending after
+  // the seconds given (or when one of them ends it). False when one runs or
+  // nobody plays.
+  bool begin_versus(double game, int32_t seconds);
   void blocks_login(Connection& c);
   void blocks_logout(Connection& c);
 
@@ -136,6 +147,9 @@ class LocalService {
   void relay_chat(Connection& from, plat::Buffer& p);
   void set_chat_mode(Connection& c, plat::Buffer& p);
   bool chat_reaches(const Connection& from, const Connection& to) const;
+  // Groups (groups.cpp).
+  void end_versus(double game);
+  void admin_request(Connection& c, uint8_t id, plat::Buffer& p);
   uint64_t joins_ = 0;
   wire::PlayerId master_ = 0;
 
