@@ -269,8 +269,8 @@ class Client {
   void kiv_friend_send_request(const plat::Value& name, const plat::Value& handle);
 
   // ---- Sessions, teams, versus, peer messages, administration (client/services/sessions.cpp).
-  // (client/services/sessions.cpp, teams.cpp, p2p.cpp, admin.cpp.) A session
-  // is found by its id, else by its position in the list (from 0).
+  // Also teams.cpp, p2p.cpp and admin.cpp. A session is found by its id, else
+  // by its position in the list (from 0).
   double kiv_session_count() const { return static_cast<double>(sessions.session_list.size()); }
   double kiv_session_id(double position) const;
   double kiv_session_exists(double id) const;

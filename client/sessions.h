@@ -30,13 +30,11 @@ struct Sessions {
   std::array<plat::Value, kP2pSlots> p2p_argument{};  // `__p2p_argument`
   int p2p_argument_count = 0;                         // `__p2p_argument_count`
 
-  // The score slot of a team: teams 0 to 9 (a fraction counts by its whole
-  // part); any other number, negative or not a number, has none.
-  double* team_slot(double t) {
-    if (!(t >= 0 && t < static_cast<double>(team_score.size()))) return nullptr;
-    return &team_score[static_cast<size_t>(t)];
-  }
-  const double* team_slot(double t) const { return const_cast<Sessions*>(this)->team_slot(t); }
+  // Teams 0 to 9 have a score slot (a fraction counts by its whole part); any
+  // other number, negative or not a number, has none and scores 0.
+  bool has_team_slot(double t) const { return t >= 0 && t < static_cast<double>(team_score.size()); }
+  double* team_slot(double t) { return has_team_slot(t) ? &team_score[static_cast<size_t>(t)] : nullptr; }
+  double team_score_of(double t) const { return has_team_slot(t) ? team_score[static_cast<size_t>(t)] : 0; }
 };
 
 }  // namespace kiv

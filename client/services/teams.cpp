@@ -77,10 +77,7 @@ double Client::kiv_team_player_get(double team, double n) {
   return found;
 }
 
-double Client::kiv_team_score_get(double team) const {
-  const double* slot = sessions.team_slot(team);
-  return slot ? *slot : 0;
-}
+double Client::kiv_team_score_get(double team) const { return sessions.team_score_of(team); }
 
 // The own table changes when the service answers with the new score.
 void Client::kiv_team_score_set(double team, double score) {

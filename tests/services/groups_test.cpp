@@ -303,6 +303,7 @@ TEST_F(GroupsTest, ReceivedPeerMessagesReachTheCallbackWithTheirValues) {
     lists.push_back(c.kiv_action_p2p_list());
     return plat::Value(0.0);
   }));
+  engine.debug_mode = true;
   step(player_slot(2, 77) + frame(22, {2, 9, 2, 0xC5, 0x7B, 'a', 'b', 'c'}) + frame(22, {2, 4, 0}) +
        frame(22, {2, 5, 3, 0xC5, 0xC6}) +  // three values announced, two there: skipped
        frame(22, {2, 6, 1, 0xC7}));
@@ -310,6 +311,9 @@ TEST_F(GroupsTest, ReceivedPeerMessagesReachTheCallbackWithTheirValues) {
   EXPECT_EQ(lists, (std::vector<std::vector<plat::Value>>{{5, "abc"}, {}, {7}}));
   EXPECT_TRUE(c.kiv_action_p2p_list().empty());  // freed after the callback
   EXPECT_TRUE(messages().empty());
+  for (const char* line :
+       {"P2p from 77, 2arguments", "Type 197 => 5", "Type 123 => abc", "P2p from 77, 0arguments"})
+    EXPECT_TRUE(engine.log().has_debug_line(line)) << line;
 }
 
 TEST_F(GroupsTest, AdministrationRequestsCarryThePlayerIndex) {
@@ -333,6 +337,7 @@ TEST_F(GroupsTest, VersusBeginTimeAndEnd) {
   step(frame(90, u32(42)) + frame(91));
   EXPECT_EQ(c.kiv_vs_ready(), 0);
   EXPECT_EQ(c.kiv_vs_time(), 42);
+  EXPECT_TRUE(engine.log().has_debug_line("Time left: 42"));
   EXPECT_EQ(ends.size(), 1u);
 }
 
