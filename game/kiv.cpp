@@ -6,7 +6,9 @@ namespace game {
 void KIV::on_create() {
   // A restarted game gets a fresh client; the old one logged out and was
   // dropped (closing its connection) in the game-end event.
+  game.windows.reset();
   game.client = std::make_unique<kiv::Client>(engine(), game.service);
+  game.windows = std::make_unique<win::Windows>(engine(), *game.client);
   kiv_calls::init(game.client.get(), object_index);
   kiv_calls::settings(game.client.get(), 1, 1, game.type.objPlayer, game.type.objPlayerOther);
 }
@@ -17,6 +19,7 @@ void KIV::on_draw() { kiv_calls::draw(game.client.get()); }
 
 void KIV::on_game_end() {
   kiv_calls::logout(game.client.get());
+  game.windows.reset();
   game.client.reset();
 }
 
