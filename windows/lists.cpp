@@ -20,11 +20,6 @@ std::string row(std::string_view w, std::string_view f1, std::string_view f2, st
          "</label></multielement>";
 }
 
-const kiv::HighscoreList* highscore_list(const kiv::Scores& s, double list) {
-  auto it = s.highscore.find(list);
-  return it == s.highscore.end() ? nullptr : &it->second;
-}
-
 }  // namespace
 
 std::string escape_markup_text(std::string_view text) {
@@ -55,39 +50,41 @@ void Windows::show_list(int type, std::string_view container_name, const std::st
 
 void Windows::kiv_show_highscore(double list) {
   if (ensure_loaded(wt_highscore) < 0) return;
-  const kiv::HighscoreList* l = highscore_list(client_.scores, list);
-  if (!l) {
+  const kiv::Client& c = client_;
+  if (!plat::truth(c.kiv_highscore_list_exists(list))) {
     engine_.log().message("kiv_show_highscore: Highscore list does not exist");
     return;
   }
-  const int title = find(wt_highscore, "highscores.title");
   const char* missing =
       "The highscore screen needs an 'highscores.container' and an 'highscores.title' element to function "
       "properly";
+  const int title = find(wt_highscore, "highscores.title");
   if (title == -1 || find(wt_highscore, "highscores.container") == -1) {
     engine_.log().message(missing);
     return;
   }
-  wle_.set(title, wle::prop::text, l->title);
+  wle_.set(title, wle::prop::text, c.kiv_highscore_list_title(list));
   std::string rows;
-  for (const kiv::HighscoreEntry& e : l->entries)
-    rows += row("highscores", "name", "score", "", e.name, plat::number_text(e.score));
+  const double n = c.kiv_highscore_count(list);
+  for (double i = 0; i < n; ++i)
+    rows += row("highscores", "name", "score", "", c.kiv_highscore_name(list, i),
+                c.kiv_highscore_score(list, i).text());
   show_list(wt_highscore, "highscores.container", missing, rows);
 }
 
 void Windows::kiv_show_achievements() {
   if (ensure_loaded(wt_achievements) < 0) return;
-  const kiv::Scores& s = client_.scores;
+  const kiv::Client& c = client_;
   const int global = wle_.global_constants();
   const std::string reached = wle_.wle_parse_value("@txt_reached", global).text();
   const std::string not_reached = wle_.wle_parse_value("@txt_not_reached", global).text();
   std::string rows;
-  for (const std::string& key : s.achievement_idmap) {
-    auto it = s.achievement.find(key);
-    const bool r = it != s.achievement.end() && it->second.reached;
-    const std::string text = it == s.achievement.end() ? std::string() : it->second.text;
-    rows += row("achievements", "title", "reached", r ? "reached" : "notreached", text,
-                r ? reached : not_reached);
+  const double n = c.kiv_achievement_count();
+  for (double i = 0; i < n; ++i) {
+    const std::string a = c.kiv_achievement_find(i);
+    const bool r = plat::truth(c.kiv_achievement_isreached(a));
+    rows += row("achievements", "title", "reached", r ? "reached" : "notreached",
+                c.kiv_achievement_description(a), r ? reached : not_reached);
   }
   show_list(wt_achievements, "achievements.container",
             "The achievement screen needs an 'achievements.container' element to function properly", rows);
@@ -95,13 +92,13 @@ void Windows::kiv_show_achievements() {
 
 void Windows::kiv_show_statistics() {
   if (ensure_loaded(wt_statistics) < 0) return;
-  const kiv::Scores& s = client_.scores;
+  const kiv::Client& c = client_;
   std::string rows;
-  for (const std::string& key : s.stat_idmap) {
-    auto it = s.stat.find(key);
-    const bool known = it != s.stat.end();
-    rows += row("statistics", "title", "value", "", known ? it->second.text : std::string(),
-                plat::number_text(known ? it->second.value : 0));
+  const double n = c.kiv_statistic_count();
+  for (double i = 0; i < n; ++i) {
+    const std::string s = c.kiv_statistic_find(i);
+    rows += row("statistics", "title", "value", "", c.kiv_statistic_description(s),
+                plat::number_text(c.kiv_statistic_get(s)));
   }
   show_list(wt_statistics, "statistics.container",
             "The statistics screen needs an 'statistics.container' element to function properly", rows);
@@ -109,16 +106,17 @@ void Windows::kiv_show_statistics() {
 
 void Windows::kiv_show_friends() {
   if (ensure_loaded(wt_friends) < 0) return;
-  const kiv::Scores& s = client_.scores;
+  const kiv::Client& c = client_;
   const int global = wle_.global_constants();
   const std::string online = wle_.wle_parse_value("@txt_online", global).text();
   const std::string offline = wle_.wle_parse_value("@txt_offline", global).text();
   std::string rows;
-  for (double id : s.friend_idmap) {
-    auto it = s.friends.find(id);
-    const bool on = it != s.friends.end() && it->second.online;
-    const std::string name = it == s.friends.end() ? std::string() : it->second.name;
-    rows += row("friends", "name", "status", on ? "online" : "offline", name, on ? online : offline);
+  const double n = c.kiv_friend_count();
+  for (double i = 0; i < n; ++i) {
+    const double f = c.kiv_friend_get(i);
+    const bool on = plat::truth(c.kiv_friend_isonline(f));
+    rows += row("friends", "name", "status", on ? "online" : "offline", c.kiv_friend_name(f),
+                on ? online : offline);
   }
   show_list(wt_friends, "friends.container",
             "The friends screen needs an 'friends.container' element to function properly", rows);

@@ -5,11 +5,10 @@
 namespace win {
 
 void Windows::kiv_show_update() {
-  // -1 until the service has answered, then 1 for an update.
-  const double check = client_.remote.received_update ? client_.remote.update_avaiable : -1;
-  if (!plat::truth(check)) return;
+  // -1 before the service's answer, which counts as no update.
+  if (!plat::truth(client_.kiv_update_check())) return;
   ensure_loaded(wt_update);
-  engine_.log().fatal("kiv_update_start is not supported in the Networking API version of Kivelo Server :(");
+  client_.kiv_update_start();
 }
 
 }  // namespace win
