@@ -188,3 +188,32 @@ TEST_F(WindowsTest, EventsAreHandledInTickOrderAndWindowsDrawnInDrawOrder) {
 
 }  // namespace
 }  // namespace wtest
+
+namespace wtest {
+namespace {
+
+TEST_F(WindowsTest, TheGuestOptionTakesOnlyNumbers) {
+  w().kiv_show_set_allowguest(0);
+  EXPECT_FALSE(w().allow_guest());
+  w().kiv_show_set_allowguest(std::string("1"));
+  EXPECT_FALSE(w().allow_guest());
+  EXPECT_EQ(e().log().messages().back(), "kiv_show_set_allowguest expects the first parameter to be a real");
+  w().kiv_show_set_allowguest(0.7);
+  EXPECT_TRUE(w().allow_guest());
+}
+
+// The terms-of-use text names the web host of the windows' settings.
+TEST_F(WindowsTest, TheTermsOfUseNameTheConfiguredWebHost) {
+  w().kiv_show_login(-1);
+  EXPECT_EQ(text(el(win::wt_login, "tos")),
+            "By using Kivelo Server you agree to the terms of use. See www.example.com for more info.");
+  windows.reset();
+  windows = std::make_unique<Windows>(e(), *client, win::WindowSettings{"play.example.org"});
+  w().start();
+  w().kiv_show_login(-1);
+  EXPECT_EQ(text(el(win::wt_login, "tos")),
+            "By using Kivelo Server you agree to the terms of use. See play.example.org for more info.");
+}
+
+}  // namespace
+}  // namespace wtest
