@@ -59,11 +59,13 @@ void Windows::XWindow_totalstep() {
   account_probe();
   for (int type : kTickOrder) tick(type, x1, y1, x2, y2);
 
+  // The head leaves the queue before its reaction runs: a reaction that
+  // destroys elements drops their waiting events, never the next one.
   while (!wle_.wle_event_empty()) {
     const int e = wle_.wle_event_element();
     const std::string name = wle_.wle_event_name();
-    XHandler(e, name);
     wle_.wle_event_dequeue();
+    XHandler(e, name);
   }
 }
 

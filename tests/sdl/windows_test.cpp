@@ -79,6 +79,12 @@ TEST_F(SdlWindowsTest, WindowsAreDrawnWithTheirTexts) {
       {"registration", [&] { windows->kiv_show_register(); }, wt_register, "register.register"},
       {"highscore", [&] { windows->kiv_show_highscore(1); }, wt_highscore, "highscores.title"},
       {"keyboard", [&] { windows->kiv_show_keyboard(); }, wt_keyboard, "keyboard.key"},
+      {"login_and_keyboard",
+       [&] {
+         windows->kiv_show_login(-1);
+         windows->kiv_show_keyboard();
+       },
+       wt_login, "login.username"},
       {"message", [&] { windows->kiv_show_message(std::string("Player1 logged in")); }, wt_message,
        "message.title"},
   };
