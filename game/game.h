@@ -8,6 +8,7 @@
 #include "client/client.h"
 #include "client/service_settings.h"
 #include "platform/engine.h"
+#include "windows/windows.h"
 
 namespace game {
 
@@ -57,8 +58,10 @@ struct Game {
   kiv::ServiceSettings service;
   std::string ad_key;
 
-  // The multiplayer client; KIV makes a new one each time it is created.
+  // The multiplayer client and its service windows; KIV makes new ones each
+  // time it is created.
   std::unique_ptr<kiv::Client> client;
+  std::unique_ptr<win::Windows> windows;
 };
 
 struct GameOptions {

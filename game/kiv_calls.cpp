@@ -68,10 +68,16 @@ std::string other_get_string(kiv::Client* c, double player_id, const std::string
   return c ? c->kiv_other_get_string(player_id, name) : "";
 }
 
-// The service windows (login window, on-screen keyboard) are not built, so
-// these do nothing and the account button has no effect.
-void show_login(kiv::Client*, int) {}
-void show_keyboard(kiv::Client*) {}
-void show_toggle_keyboard(kiv::Client*, double) {}
+void show_login(win::Windows* w, int login_instance) {
+  if (w) w->kiv_show_login(login_instance);
+}
+
+void show_keyboard(win::Windows* w) {
+  if (w) w->kiv_show_keyboard();
+}
+
+void show_toggle_keyboard(win::Windows* w, double flag) {
+  if (w) w->kiv_show_toggle_keyboard(flag);
+}
 
 }  // namespace game::kiv_calls

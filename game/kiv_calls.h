@@ -7,6 +7,7 @@
 #include "client/client.h"
 #include "platform/network.h"
 #include "platform/value.h"
+#include "windows/windows.h"
 
 namespace game::kiv_calls {
 
@@ -31,8 +32,9 @@ std::string self_name(kiv::Client* c);
 plat::Value other_get(kiv::Client* c, double player_id, const std::string& name);
 std::string other_get_string(kiv::Client* c, double player_id, const std::string& name);
 
-void show_login(kiv::Client* c, int login_instance);
-void show_keyboard(kiv::Client* c);
-void show_toggle_keyboard(kiv::Client* c, double flag);
+// The service windows; a null window layer makes these no-ops too.
+void show_login(win::Windows* w, int login_instance);
+void show_keyboard(win::Windows* w);
+void show_toggle_keyboard(win::Windows* w, double flag);
 
 }  // namespace game::kiv_calls

@@ -5,9 +5,9 @@ namespace game {
 
 void ObjLogin::on_step() {
   if (!clicked(*this) || Pressed == 1) return;
-  kiv_calls::show_login(game.client.get(), id);
-  kiv_calls::show_keyboard(game.client.get());
-  kiv_calls::show_toggle_keyboard(game.client.get(), 1);
+  kiv_calls::show_login(game.windows.get(), id);
+  kiv_calls::show_keyboard(game.windows.get());
+  kiv_calls::show_toggle_keyboard(game.windows.get(), 1);
   for (plat::Instance* i : engine().instances(game.type.objGuest)) engine().destroy(i);
   Pressed = 1;
 }

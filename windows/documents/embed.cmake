@@ -1,0 +1,23 @@
+# Writes OUT: a C++ source holding every window document of DIR as a raw
+# string named after its file (login.kvwml becomes win::documents::login).
+file(GLOB docs ${DIR}/*.kvwml)
+list(SORT docs)
+set(body "// Generated from windows/documents/*.kvwml by embed.cmake; edit the documents.\n")
+string(APPEND body "#include \"windows/documents.h\"\n\nnamespace win::documents {\n")
+foreach(doc ${docs})
+  get_filename_component(name ${doc} NAME_WE)
+  file(READ ${doc} text)
+  string(FIND "${text}" ")kvwml\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${doc} holds the raw-string end marker )kvwml\"")
+  endif()
+  string(APPEND body "\nconst std::string_view ${name} = R\"kvwml(${text})kvwml\";\n")
+endforeach()
+string(APPEND body "\n}  // namespace win::documents\n")
+# Only a changed text touches the file, so an unchanged build stays quiet.
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT "${old}" STREQUAL "${body}")
+  file(WRITE ${OUT} "${body}")
+endif()
