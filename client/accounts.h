@@ -24,7 +24,7 @@ struct Accounts {
   double player_isguest = 0;                               // `__player_isguest`
   double self_admininfo = 0;                               // `__self_admininfo`
   PasswordSalts salts;                                     // the two salts agreed with the service
-  bool login_in_flight = false;  // a login frame waits in the outgoing stream
+  bool login_in_flight = false;                            // a login frame waits in the outgoing stream
 };
 
 }  // namespace kiv

@@ -5,6 +5,7 @@
 // plat::Engine, the sockets through SocketIo and the windows only through
 // WindowHooks.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,8 +234,100 @@ class Client {
   void kiv_show_message(const std::string& text) { call_hook(windows.show_message, text); }
 
   // ---- Server globals and key/value storage (client/services/globals.cpp, storage.cpp).
+  void kiv_global_set(const std::string& name, const plat::Value& value);
+  void kiv_global_set_real(const std::string& name, double value);
+  void kiv_global_set_string(const std::string& name, const std::string& value);
+  plat::Value kiv_global_get(const std::string& name);
+  double kiv_global_exists(const std::string& name) const;
+  double kiv_global_isreal(const std::string& name) const;
+  double kiv_global_get_real(const std::string& name) const;
+  std::string kiv_global_get_string(const std::string& name) const;
+  // Section and key must be texts; a read of a missing key gives "".
+  void kiv_ini_game_write(const plat::Value& section, const plat::Value& key, const plat::Value& value);
+  plat::Value kiv_ini_game_read(const plat::Value& section, const plat::Value& key);
+  void kiv_ini_game_delete(const plat::Value& section, const plat::Value& key);
+  double kiv_ini_game_exists(const plat::Value& section, const plat::Value& key) const;
+  // Over every entry: the characters of its store key, plus 8 for a number
+  // value or the characters of a text value.
+  double kiv_ini_game_size() const;
+  double kiv_ini_game_size_limit() const { return store.ini_game_limit; }
+  void kiv_ini_player_write(const plat::Value& section, const plat::Value& key, const plat::Value& value);
+  plat::Value kiv_ini_player_read(const plat::Value& section, const plat::Value& key);
+  void kiv_ini_player_delete(const plat::Value& section, const plat::Value& key);
+  double kiv_ini_player_exists(const plat::Value& section, const plat::Value& key) const;
+  double kiv_ini_player_size() const;
+  double kiv_ini_player_size_limit() const { return store.ini_player_limit; }
+  // The internal scripts take the store key (section + ">" + key).
+  double XServer_ini_game_exists(const std::string& key) const;
+  double XServer_ini_game_isreal(const std::string& key) const;
+  double XServer_ini_game_read_real(const std::string& key) const;
+  std::string XServer_ini_game_read_string(const std::string& key) const;
+  void XServer_ini_game_write_real(const std::string& key, double value);
+  void XServer_ini_game_write_string(const std::string& key, const std::string& value);
+  void XServer_ini_game_delete(const std::string& key);
+  double XServer_ini_player_exists(const std::string& key) const;
+  double XServer_ini_player_isreal(const std::string& key) const;
+  double XServer_ini_player_read_real(const std::string& key) const;
+  std::string XServer_ini_player_read_string(const std::string& key) const;
+  void XServer_ini_player_write_real(const std::string& key, double value);
+  void XServer_ini_player_write_string(const std::string& key, const std::string& value);
+  void XServer_ini_player_delete(const std::string& key);
+  // 1 when the write changed the map (a new key, another kind or another value).
+  static double XKiv_ini_write(IniStore& map, const std::string& key, const plat::Value& value);
 
   // ---- Synchronised instances (client/services/instances.cpp).
+  // An instance is a SyncId or a local instance id.
+  void kiv_instance_sync_var_add(const plat::Value& name, const plat::Value& value,
+                                 std::optional<double> precision = std::nullopt);
+  // kind: 1 once, 3 extended, 7 full, each + 8 for the second message id;
+  // names: built-in variables of the instance sent with it.
+  void kiv_instance_sync(const plat::Value& instance, const plat::Value& kind,
+                         const std::vector<std::string>& names = {});
+  plat::Value kiv_instance_get(double instance, const std::string& name);
+  double kiv_instance_get_real(double instance, const std::string& name);
+  std::string kiv_instance_get_string(double instance, const std::string& name);
+  double kiv_instance_isreal(double instance, const std::string& name);
+  double kiv_instance_set(double instance, const std::string& name, const plat::Value& value);
+  double kiv_instance_set_real(double instance, const std::string& name, double value);
+  double kiv_instance_get_owner(double instance);
+  double kiv_instance_is_owner(double instance);
+  void kiv_instance_handover(double instance);
+  void kiv_instance_handover_all();
+  double kiv_instance_sync_destroy(double instance);
+  double kiv_instance_sync_destroy_silent(double sync_id);
+  // The `variable_map` of a synchronised instance: the variables that came
+  // with its sync, valid while its user event 12 runs (empty otherwise).
+  const VariableMap& kiv_instance_variable_map() const;
+  InstanceRecord* XServer_instance_find(double instance);
+  // The next free position of the range plus the range start; -1 when every
+  // position is in use.
+  double XServer_gainSyncID();
+  InstanceRecord& XServer_new_instance(double sid, double local, double x, double y, double speed,
+                                       double direction, bool full, wire::PlayerId owner, double room);
+  // Each gives the SyncId (once: 1), or -1 when the sync was refused.
+  double XServer_instance_sync_full(int flag, double instance, double object, double x, double y,
+                                    double direction, double speed, double room);
+  double XServer_instance_sync_ext(int flag, double instance, double object, double x, double y,
+                                   double direction, double speed, double room);
+  double XServer_instance_sync_once(int flag, double instance, double object, double x, double y,
+                                    double direction, double speed);
+  void XServer_instance_sendsync(int kind, int flag, double object, double sid, double x, double y,
+                                 double direction, double speed, double room);
+  double XServer_instance_sync_set_variable_real(int slot, const std::string& name, double value,
+                                                 double precision);
+  double XServer_instance_sync_set_variable_string(int slot, const std::string& name,
+                                                   const std::string& value, double precision);
+  double XServer_linksync(double instance, double sid);
+  void XServer_instance4d(double instance, double x, double y, double speed, double direction);
+  void XServer_send_instance4d(const InstanceRecord& r);
+  double XServer_instanceN() const;
+  double XServer_instanceID(int i) const;
+  double XServer_instance_isfull(int i) const;
+  double XServer_instance_varN(double sid);
+  std::string XServer_instance_get_varname(double sid, int i);
+  void XServer_clear_instances();
+  plat::Value XServer_variable_local_get(plat::Instance& self, const std::string& name);
+  void XServer_variable_local_set(plat::Instance& self, const std::string& name, const plat::Value& value);
 
   // ---- Highscores, achievements, statistics and friends (client/services/scores.cpp).
   // Positions count from 0 in the order the service defined the entries; a
@@ -388,8 +481,21 @@ class Client {
 
   // Service internals, one block per service (see the public blocks above).
   // -- globals and storage
+  void set_global(const std::string& name, const plat::Value& value);
+  void mark_global_changed(const std::string& name);
+  void send_globals();
+  int connection_check();  // the connection half of XServer_require_connection
+  void ini_write(IniStore& map, int family, int id, const std::string& key, const plat::Value& value);
+  void ini_delete(IniStore& map, int id, const std::string& key);
+  static plat::Value ini_read(const IniStore& map, const std::string& key);
+  static double ini_size(const IniStore& map);
 
   // -- synchronised instances
+  void set_pending(int slot, const std::string& name, const plat::Value& value, double precision);
+  void clear_pending();
+  double take_sync_id();  // -1 (reported) when the range is full
+  const InstanceRecord* record_at(int i) const;
+  void send_instance_changes();
 
   // -- highscores, achievements, statistics and friends
   void XServer_highscore_send(double list, double score, int replace);

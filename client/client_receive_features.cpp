@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/client.h"
+#include "client/sync/instance_block.h"
 #include "client/sync/position_codec.h"
 #include "client/wire/values.h"
 
@@ -14,43 +15,6 @@ std::string id_text(double id) { return plat::number_text(id); }
 
 double read_sync_id(plat::Buffer& b) { return b.read_u16() + kSyncIdBase; }
 
-// Reads an InstanceSyncBlock after its SyncId.
-InstanceSyncBlock read_sync_block(plat::Buffer& b, wire::WireCaches& caches) {
-  InstanceSyncBlock s;
-  s.flags = b.read_u8();
-  s.object_index = (s.flags & 8) ? static_cast<double>(b.read_u32()) : b.read_u8();
-  const int xf = (s.flags >> 6) & 3, yf = (s.flags >> 4) & 3;
-  if (xf == 3) {
-    switch (yf) {
-      case 0:
-        break;
-      case 1:
-        s.x = s.y = b.read_u16();
-        break;
-      case 2: {
-        uint32_t p = static_cast<uint32_t>(b.read_u8()) << 16;
-        p |= static_cast<uint32_t>(b.read_u8()) << 8;
-        p |= b.read_u8();
-        s.x = p % 4096;
-        s.y = (p >> 12) % 4096;
-        break;
-      }
-      default:
-        s.x = b.read_s32();
-        s.y = b.read_s32();
-    }
-  } else {
-    s.x = xf == 0 ? b.read_u8() : xf == 1 ? b.read_u8() * 2.0 : b.read_u16();
-    s.y = yf == 0 ? b.read_u8() : yf == 1 ? b.read_u8() * 2.0 : yf == 2 ? b.read_u16() : b.read_s32();
-  }
-  const sync::Motion m = (s.flags & 4) ? sync::read_motion12(b) : sync::motion_nibble_unpack(b.read_u8());
-  s.direction = m.direction;
-  s.speed = m.speed;
-  const int count = (s.flags & 3) == 3 ? b.read_u8() : (s.flags & 3);
-  for (int i = 0; i < count && !b.failed(); ++i) s.variables.push_back(caches.read_variable(b, 4));
-  return s;
-}
-
 }  // namespace
 
 void Client::handle_instance_sync(plat::Buffer& b, const wire::Frame& f) {
@@ -58,52 +22,37 @@ void Client::handle_instance_sync(plat::Buffer& b, const wire::Frame& f) {
   const wire::PlayerId sender = conn.caches.XKiv_cache_player_read(b);
   const bool once = f.id == 26 || f.id == 27;
   const double sid = once ? -1 : read_sync_id(b);
-  InstanceSyncBlock s = read_sync_block(b, conn.caches);
+  const sync::InstanceBlockHeader s = sync::read_instance_block(b);
+  std::vector<wire::VariableRecord> vars;
+  for (int i = 0; i < s.count && !b.failed(); ++i) vars.push_back(conn.caches.read_variable(b, 4));
   if (frame_short(b, f)) return;
-  s.sync_id = sid;
   const bool full = f.id == 29 || f.id == 30;
 
   ActionRecord a{once ? 4 : full ? 14 : 13, static_cast<double>(sender), {}, {}};
   const char* names[] = {"syncID", "object_index", "x", "y", "direction", "speed", "variable_count"};
   const double values[] = {
-      sid, s.object_index, s.x, s.y, s.direction, s.speed, static_cast<double>(s.variables.size())};
+      sid, s.object_index, s.x, s.y, s.direction, s.speed, static_cast<double>(vars.size())};
   for (int i = 0; i < 7; ++i) {
     a.args.push_back(values[i]);
     a.names[i] = names[i];
   }
-  for (size_t i = 0; i < s.variables.size(); ++i) {
-    a.args.push_back(s.variables[i].value);
-    a.names[static_cast<int>(7 + i)] = s.variables[i].name;
+  for (size_t i = 0; i < vars.size(); ++i) {
+    a.args.push_back(vars[i].value);
+    a.names[static_cast<int>(7 + i)] = vars[i].name;
   }
 
   if (!once) {
-    InstanceRecord r;
-    r.sync_id = sid;
-    r.x = s.x;
-    r.y = s.y;
-    r.speed = s.speed;
-    r.direction = s.direction;
-    r.full_sync = full;
-    r.owner = sender;
-    r.vars["room"] = step_room_;
-    r.prec["room"] = own.default_prec;
-    r.vars["x"] = s.x;
-    r.vars["y"] = s.y;
-    r.smooth.x = r.smooth.last_x = r.smooth.last_xto = s.x;
-    r.smooth.y = r.smooth.last_y = r.smooth.last_yto = s.y;
-    r.smooth.speed = r.smooth.last_speed = s.speed;
-    r.smooth.direction = r.smooth.last_direction = s.direction;
+    InstanceRecord& r =
+        XServer_new_instance(sid, 0, s.x, s.y, s.speed, s.direction, full, sender, step_room_);
+    r.copy = true;
     if (full) {
-      for (const wire::VariableRecord& v : s.variables) {
+      for (const wire::VariableRecord& v : vars) {
+        if (std::find(r.variable_names.begin(), r.variable_names.end(), v.name) == r.variable_names.end())
+          r.variable_names.push_back(v.name);
         r.vars[v.name] = v.value;
-        r.prec[v.name] = 0.01;
-        r.variable_names.push_back(v.name);
+        r.prec[v.name] = kSyncPrecision;
       }
     }
-    // A SyncId the service hands out again replaces its old record.
-    if (inst.instance.count(sid)) std::erase(inst.instance_idmap, sid);
-    inst.instance[sid] = std::move(r);
-    inst.instance_idmap.push_back(sid);
   }
   queue(std::move(a));
 }
@@ -117,9 +66,7 @@ void Client::handle_instance_destroy(plat::Buffer& b, const wire::Frame& f) {
   if (InstanceRecord* r = inst.find(sid)) {
     local = r->instance_id;
     if (debug) debug_log("IID: " + id_text(local));
-    inst.instance_map.erase(local);
-    std::erase(inst.instance_idmap, sid);
-    inst.instance.erase(sid);
+    inst.remove(sid);
   }
   queue(ActionRecord{11, 0, {sid, local}, {}});
 }
@@ -435,17 +382,9 @@ void Client::handle_remote(plat::Buffer& b, const wire::Frame& f) {
 }
 
 void Client::send_changes() {
+  send_globals();
   plat::Buffer& body = conn.b;
   plat::Buffer& stream = conn.send_buffer;
-  for (const std::string& name : store.global_changed) {
-    auto p = store.global_prec.find(name);
-    XServer_preparesend();
-    conn.caches.XServer_writevariable(body, stream, 1, name, store.global[name],
-                                      p == store.global_prec.end() ? 0.01 : p->second);
-    XServer_send(6);
-  }
-  store.global_changed.clear();
-
   for (const std::string& name : own.changed) {
     const plat::Value& v = own.self[name];
     auto p = own.prec.find(name);
@@ -456,31 +395,7 @@ void Client::send_changes() {
     XServer_send(3);
   }
   own.changed.clear();
-
-  for (double sid : inst.instance_idmap) {
-    InstanceRecord* r = inst.find(sid);
-    if (!r) continue;
-    // Compared as 64-bit ids: ids above 2^53 differ where their doubles agree.
-    if (r->full_sync && r->owner != accounts.player_id)
-      sync::XServer_updateposition(r->smooth, r->mirror(), others.smoothing, engine_.micros());
-    const int offset = static_cast<int>(sid - kSyncIdBase);
-    for (const std::string& name : r->variable_changed) {
-      auto p = r->prec.find(name);
-      XServer_preparesend();
-      body.write_u16(static_cast<uint32_t>(offset));
-      conn.caches.XServer_writevariable(body, stream, 5, name, r->vars[name],
-                                        p == r->prec.end() ? own.default_prec : p->second);
-      XServer_send(61);
-    }
-    r->variable_changed.clear();
-    if (r->has_moved) {
-      r->has_moved = false;
-      XServer_preparesend();
-      sync::write_instance4d(body, offset, r->x, r->y, r->speed, r->direction);
-      XServer_send(62);
-    }
-  }
-
+  send_instance_changes();
   XServer_preparesend();
   if (const int id = sync::own_position_step(own.position, body)) XServer_send(id);
 }

@@ -121,6 +121,10 @@ std::string precondition(double version, const char* what) {
 
 int Client::XServer_require_connection() {
   XServer_verify();
+  return connection_check();
+}
+
+int Client::connection_check() {
   if (kiv_info_isconnected()) return 1;
   if (options.show_errors)
     engine_.log().fatal(precondition(

@@ -14,6 +14,10 @@ namespace kiv {
 
 inline constexpr double kSyncIdBase = 1000000;
 inline constexpr int kPendingSyncSlots = 14;
+inline constexpr int kSyncRangeSize = 1000;  // positions of the range the service grants
+inline constexpr double kSyncPrecision = 0.01;
+
+using VariableMap = std::unordered_map<std::string, plat::Value>;
 
 struct InstanceRecord {
   double sync_id = 0;      // "syncID"
@@ -24,20 +28,15 @@ struct InstanceRecord {
   wire::PlayerId owner = 0;
   std::vector<std::string> variable_names;
   std::vector<std::string> variable_changed;
-  std::unordered_map<std::string, plat::Value> vars;  // "*" + name (and the shown position)
-  std::unordered_map<std::string, double> prec;       // ">" + name
+  VariableMap vars;                              // "*" + name (and the shown position)
+  std::unordered_map<std::string, double> prec;  // ">" + name
   sync::SmoothState smooth;
+  // Made from a peer's sync, and the room its local copy was made in: a copy
+  // that vanishes because this client left that room is only forgotten.
+  bool copy = false;
+  double local_room = 0;
 
   sync::Mirror mirror() { return {vars["x"], vars["y"], vars["speed"], vars["direction"]}; }
-};
-
-// One InstanceSyncBlock as received.
-struct InstanceSyncBlock {
-  double sync_id = -1;  // -1 for a one-time sync
-  int flags = 0;
-  double object_index = 0;
-  double x = 0, y = 0, speed = 0, direction = 0;
-  std::vector<wire::VariableRecord> variables;
 };
 
 struct InstanceState {
@@ -48,14 +47,25 @@ struct InstanceState {
   std::array<std::string, kPendingSyncSlots> pending_var{};
   std::array<plat::Value, kPendingSyncSlots> pending_val{};
   std::array<double, kPendingSyncSlots> pending_prec{};
-  int instance_varcount = 0;                                  // `__instance_varcount`
-  int instance_var_c = 0;                                     // `__instanceVarC`
-  std::unordered_map<std::string, plat::Value> variable_map;  // `__variable_map`
-  bool can_sync = true;                                       // `__can_sync`
+  int instance_varcount = 0;  // `__instance_varcount`
+  int instance_var_c = 0;     // `__instanceVarC`
+  VariableMap variable_map;   // `__variable_map`
+  bool can_sync = true;       // `__can_sync`
+  // The `variable_map` of the user event 12 that runs now (null outside one).
+  const VariableMap* event_map = nullptr;
 
   InstanceRecord* find(double sync_id) {
     auto it = instance.find(sync_id);
     return it == instance.end() ? nullptr : &it->second;
+  }
+  // Frees one record and every table entry that names it.
+  void remove(double sync_id) {
+    auto it = instance.find(sync_id);
+    if (it == instance.end()) return;
+    auto m = instance_map.find(it->second.instance_id);
+    if (m != instance_map.end() && m->second == sync_id) instance_map.erase(m);
+    std::erase(instance_idmap, sync_id);
+    instance.erase(it);
   }
   void clear() {
     instance.clear();

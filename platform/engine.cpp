@@ -5,6 +5,18 @@
 
 namespace plat {
 
+// Marks the event that runs for the duration of a call (events nest).
+struct EventScope {
+  Engine& e;
+  EventInfo saved;
+  EventScope(Engine& engine, int type, int number, const Instance* inst) : e(engine), saved(engine.event_) {
+    e.event_ = EventInfo{type, number, inst ? inst->object_index : -1};
+  }
+  ~EventScope() { e.event_ = saved; }
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+};
+
 Engine::Engine(Backends backends, Clock& clock) : b_(backends), clock_(clock), draw_(*b_.draw, res_) {}
 
 Engine::~Engine() = default;
@@ -34,7 +46,11 @@ Instance* Engine::create(int type, double x, double y) {
   std::unique_ptr<Instance> inst = t.make ? t.make() : std::make_unique<Instance>();
   Instance* p = inst.get();
   p->engine_ = this;
-  p->id = next_id_++;
+  // by_id_ holds the live instances; at most the id range can be live at once.
+  do {
+    p->id = next_id_++;
+    if (next_id_ >= kInstanceIdLimit) next_id_ = kFirstInstanceId;
+  } while (by_id_.count(p->id));
   p->object_index = type;
   p->x = p->xstart = p->xprevious = x;
   p->y = p->ystart = p->yprevious = y;
@@ -44,6 +60,7 @@ Instance* Engine::create(int type, double x, double y) {
   p->visible = t.visible;
   insts_.push_back(std::move(inst));
   by_id_[p->id] = p;
+  EventScope scope(*this, kEvCreate, 0, p);
   p->on_create();
   return p;
 }
@@ -52,6 +69,7 @@ void Engine::destroy(Instance* inst) {
   if (!inst || inst->destroyed_) return;
   inst->destroyed_ = true;
   by_id_.erase(inst->id);
+  EventScope scope(*this, kEvDestroy, 0, inst);
   inst->on_destroy();
 }
 
@@ -88,7 +106,9 @@ Instance* Engine::first(int type) const {
 }
 
 void Engine::event_user(Instance* inst, int n) {
-  if (inst && !inst->destroyed_) inst->on_user(n);
+  if (!inst || inst->destroyed_) return;
+  EventScope scope(*this, kEvOther, kEvOtherUser0 + n, inst);
+  inst->on_user(n);
 }
 
 void Engine::purge() {
@@ -173,10 +193,16 @@ void Engine::dispatch_async() {
   for (const Network::Pending& p : net_.poll()) {
     NetEvent e{p.kind, p.socket, p.data.get(), p.data ? p.data->size() : 0};
     if (p.owner >= 0) {
-      if (Instance* i = find(p.owner)) i->on_async_networking(e);
+      if (Instance* i = find(p.owner)) {
+        EventScope scope(*this, kEvOther, kEvOtherAsyncNetworking, i);
+        i->on_async_networking(e);
+      }
     } else {
       for (Instance* i : instances())
-        if (!i->destroyed_) i->on_async_networking(e);
+        if (!i->destroyed_) {
+          EventScope scope(*this, kEvOther, kEvOtherAsyncNetworking, i);
+          i->on_async_networking(e);
+        }
     }
   }
   if (b_.dialogs) {
@@ -184,7 +210,10 @@ void Engine::dispatch_async() {
     b_.dialogs->poll(results);
     for (const DialogResult& r : results)
       for (Instance* i : instances())
-        if (!i->destroyed_) i->on_async_dialog(r);
+        if (!i->destroyed_) {
+          EventScope scope(*this, kEvOther, kEvOtherAsyncDialog, i);
+          i->on_async_dialog(r);
+        }
   }
 }
 
@@ -193,6 +222,7 @@ void Engine::run_alarms() {
     for (int a = 0; a < 12 && !i->destroyed_; ++a)
       if (i->alarm[a] > 0 && --i->alarm[a] == 0) {
         i->alarm[a] = -1;
+        EventScope scope(*this, kEvAlarm, a, i);
         i->on_alarm(a);
       }
 }
@@ -211,7 +241,10 @@ void Engine::draw_pass() {
   d.begin_frame(r ? r->background : 0);
   auto draw_all = [&] {
     for (Instance* i : by_depth())
-      if (!i->destroyed_ && i->visible) i->on_draw();
+      if (!i->destroyed_ && i->visible) {
+        EventScope scope(*this, kEvDraw, 0, i);
+        i->on_draw();
+      }
   };
   bool drawn = false;
   if (r && r->views_enabled) {
@@ -231,7 +264,10 @@ void Engine::draw_pass() {
   d.set_3d(false);
   d.set_view(0, 0, gui_width, gui_height);
   for (Instance* i : by_depth())
-    if (!i->destroyed_ && i->visible) i->on_draw_gui();
+    if (!i->destroyed_ && i->visible) {
+      EventScope scope(*this, kEvDraw, kEvDrawGui, i);
+      i->on_draw_gui();
+    }
   d.end_frame();
 }
 
@@ -254,7 +290,10 @@ void Engine::frame() {
       for (Instance* i : instances())
         if (!i->destroyed_) i->on_key_press(k);
   for (Instance* i : instances())
-    if (!i->destroyed_) i->on_step();
+    if (!i->destroyed_) {
+      EventScope scope(*this, kEvStep, 0, i);
+      i->on_step();
+    }
   for (const auto& i : insts_) {
     if (i->destroyed_) continue;
     if (i->speed != 0) {

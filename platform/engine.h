@@ -58,6 +58,27 @@ struct RoomInfo {
   std::function<void(Engine&)> setup;
 };
 
+// The game-wide values that scripts read and show (score, lives, health and
+// their captions), the cursor sprite and the last script error.
+struct GameVars {
+  double score = 0, lives = -1, health = 100;
+  bool show_score = true, show_lives = true, show_health = true;
+  std::string caption_score = "Score: ", caption_lives = "Lives: ", caption_health = "Health: ";
+  int cursor_sprite = -1;
+  bool error_occurred = false;
+  std::string error_last;
+};
+
+// The event that runs now: its kind and number as the engine's own numbering
+// has them, and the object type whose event it is (-1 outside every event).
+struct EventInfo {
+  int type = -1, number = 0, object = -1;
+};
+inline constexpr int kEvCreate = 0, kEvDestroy = 1, kEvAlarm = 2, kEvStep = 3, kEvOther = 7, kEvDraw = 8;
+inline constexpr int kEvOtherUser0 = 10;  // user event n is kEvOther, number 10 + n
+inline constexpr int kEvOtherAsyncNetworking = 68, kEvOtherAsyncDialog = 63;
+inline constexpr int kEvDrawGui = 64;  // a kEvDraw number
+
 // A script: runs with the calling instance (may be null) and its arguments.
 using ScriptFn = std::function<Value(Instance* self, const std::vector<Value>& args)>;
 using ScriptHandle = int;  // index into the registry; -1 none
@@ -99,7 +120,9 @@ class Engine {
   void object_set_persistent(int type, bool p);
   int object_count() const { return static_cast<int>(types_.size()); }
 
-  // Instances. Ids start at 100001. create runs the create event at once;
+  // Instances. Ids run from 100001 up to 999999 and then wrap round, skipping
+  // ids in use, so they never reach the numbers where synchronised ids begin.
+  // create runs the create event at once (also from inside another event);
   // destroy runs the destroy event and the instance leaves at the frame's end
   // (it no longer counts as existing straight away).
   Instance* create(int type, double x, double y);
@@ -116,6 +139,18 @@ class Engine {
   std::vector<Instance*> instances(int type = -1) const;
   Instance* first(int type) const;
   void event_user(Instance* inst, int n);
+  // Runs fn with the instance of that id when it exists; false when it does not.
+  template <class F>
+  bool with_instance(int id, F&& fn) {
+    Instance* i = find(id);
+    if (!i) return false;
+    fn(*i);
+    return true;
+  }
+  static constexpr int kFirstInstanceId = 100001;
+  static constexpr int kInstanceIdLimit = 1000000;
+  // The event that runs now.
+  const EventInfo& event() const { return event_; }
 
   // Rooms, numbered from 0 in the order added; that is also the room order.
   int add_room(RoomInfo r);
@@ -169,6 +204,7 @@ class Engine {
   // Parameter n (1 is the first after the program), or "" when there is none.
   std::string parameter(size_t n) const { return n < parameters.size() ? parameters[n] : std::string(); }
   double game_id = 0;  // the per-game id
+  GameVars game;
   // Called at the end of every frame (after room changes); tests hook here.
   std::function<void(Engine&)> after_frame;
 
@@ -194,7 +230,9 @@ class Engine {
   std::vector<ObjectType> types_;
   std::vector<std::unique_ptr<Instance>> insts_;  // creation order
   std::unordered_map<int, Instance*> by_id_;
-  int next_id_ = 100001;
+  int next_id_ = kFirstInstanceId;
+  EventInfo event_;
+  friend struct EventScope;
 
   std::vector<RoomInfo> rooms_;
   int room_ = -1;

@@ -47,6 +47,9 @@ class Instance {
   bool visible = true;
   double depth = 0;
   bool persistent = false;
+  // Timelines are not run by this engine; the fields are kept for scripts.
+  int timeline_index = -1;
+  double timeline_position = 0, timeline_speed = 1;
   std::array<int, 12> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
   // Dynamic variables.
