@@ -75,6 +75,34 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
+// One frame the client wrote.
+struct SentFrame {
+  uint8_t id = 0;
+  Bytes payload;
+};
+
+// Cuts a stream the client wrote into its frames.
+inline std::vector<SentFrame> client_frames(const Bytes& stream) {
+  std::vector<SentFrame> out;
+  size_t at = 0;
+  wire::FrameHeader h;
+  while (at < stream.size() &&
+         wire::read_frame_length(stream.data() + at, stream.size() - at, wire::Writer::kClient, h)) {
+    if (h.length == 0 || at + h.prefix + h.length > stream.size()) break;
+    const uint8_t* f = stream.data() + at + h.prefix;
+    out.push_back({f[0], Bytes(f + 1, f + h.length)});
+    at += h.prefix + h.length;
+  }
+  return out;
+}
+
+// The ids of the frames, in order.
+inline std::vector<int> frame_ids(const std::vector<SentFrame>& frames) {
+  std::vector<int> ids;
+  for (const SentFrame& f : frames) ids.push_back(f.id);
+  return ids;
+}
+
 class ClientTest : public testing::Test {
  protected:
   plat::HeadlessHost host;
@@ -137,6 +165,31 @@ class ClientTest : public testing::Test {
   }
 
   const std::vector<std::string>& messages() { return engine.log().messages(); }
+
+  // What the client sent since the last clear, as the service reads it: the
+  // DefinitionFrames are applied to `peer`, every other frame is kept.
+  wire::WireCaches peer;
+  std::vector<SentFrame> sent_frames() {
+    std::vector<SentFrame> out;
+    for (SentFrame& f : client_frames(net.sent)) {
+      if (wire::is_definition(f.id)) {
+        plat::Buffer b(f.payload.size());
+        b.write_bytes(f.payload.data(), f.payload.size());
+        b.seek(0);
+        peer.apply_definition(f.id, b);
+        continue;
+      }
+      out.push_back(std::move(f));
+    }
+    return out;
+  }
+  // Reads a VariableRecord of the family from a payload, after `skip` bytes.
+  wire::VariableRecord variable_of(const SentFrame& f, int family, size_t skip = 0) {
+    plat::Buffer b(f.payload.size());
+    b.write_bytes(f.payload.data(), f.payload.size());
+    b.seek(skip);
+    return peer.read_variable(b, family);
+  }
 };
 
 }  // namespace kiv::test
