@@ -496,6 +496,9 @@ class Client {
   double take_sync_id();  // -1 (reported) when the range is full
   const InstanceRecord* record_at(int i) const;
   void send_instance_changes();
+  void change_instance_owner(InstanceRecord& r, wire::PlayerId owner);
+  // "x", "y", "speed" and "direction" of a record at once, as XServer_instance4d.
+  void set_motion(InstanceRecord& r, double x, double y, double speed, double direction);
 
   // -- highscores, achievements, statistics and friends
   void XServer_highscore_send(double list, double score, int replace);

@@ -33,12 +33,12 @@ void Client::handle_instance_sync(plat::Buffer& b, const wire::Frame& f) {
   const double values[] = {
       sid, s.object_index, s.x, s.y, s.direction, s.speed, static_cast<double>(vars.size())};
   for (int i = 0; i < 7; ++i) {
-    a.args.push_back(values[i]);
+    a.args.emplace_back(values[i]);
     a.names[i] = names[i];
   }
   for (size_t i = 0; i < vars.size(); ++i) {
-    a.args.push_back(vars[i].value);
-    a.names[static_cast<int>(7 + i)] = vars[i].name;
+    a.args.emplace_back(vars[i].value);
+    a.names.emplace(static_cast<int>(7 + i), vars[i].name);
   }
 
   if (!once) {
@@ -108,7 +108,7 @@ void Client::handle_instance_owner(plat::Buffer& b, const wire::Frame& f) {
   const wire::PlayerId owner = conn.caches.XKiv_cache_player_read(b);
   if (frame_short(b, f)) return;
   if (InstanceRecord* r = inst.find(sid))
-    r->owner = owner;
+    change_instance_owner(*r, owner);
   else if (engine_.debug_mode)
     debug_log("Received takeover-request for instance that does not exist.");
 }

@@ -22,6 +22,10 @@ constexpr const char* kRangeFull =
 
 std::string num(double n) { return plat::number_text(n); }
 
+// The instance's position at the last speed estimate.
+constexpr const char* kLastX = "iself_last_x";
+constexpr const char* kLastY = "iself_last_y";
+
 const plat::Value* var_of(InstanceRecord* r, const std::string& name) {
   if (!r) return nullptr;
   auto it = r->vars.find(name);
@@ -151,8 +155,8 @@ void Client::kiv_instance_sync(const plat::Value& instance, const plat::Value& k
   if (sid > 0) self->set("syncID", sid);
   {
     EventMapScope scope(inst, inst.variable_map);
-    self->set("iself_last_x", self->x);
-    self->set("iself_last_y", self->y);
+    self->set(kLastX, self->x);
+    self->set(kLastY, self->y);
     self->set("owner", static_cast<double>(accounts.player_id));
     engine_.event_user(self, 12);
   }
@@ -389,6 +393,31 @@ double Client::XServer_linksync(double instance, double sid) {
   return instance;
 }
 
+// A record this client gives away starts its smoothing at the position it
+// last sent, not at the one of the sync, so the instance does not jump back.
+void Client::change_instance_owner(InstanceRecord& r, wire::PlayerId owner) {
+  if (r.owner == accounts.player_id && owner != accounts.player_id) {
+    r.vars["x"] = r.x;
+    r.vars["y"] = r.y;
+    r.vars["speed"] = r.speed;
+    r.vars["direction"] = r.direction;
+    sync::SmoothState& s = r.smooth;
+    s.x = s.last_x = s.last_xto = r.x;
+    s.y = s.last_y = s.last_yto = r.y;
+    s.speed = s.last_speed = r.speed;
+    s.direction = s.last_direction = r.direction;
+  }
+  r.owner = owner;
+}
+
+void Client::set_motion(InstanceRecord& r, double x, double y, double speed, double direction) {
+  if (x != r.x || y != r.y || speed != r.speed || direction != r.direction) r.has_moved = true;
+  r.x = x;
+  r.y = y;
+  r.speed = speed;
+  r.direction = direction;
+}
+
 void Client::XServer_instance4d(double instance, double x, double y, double speed, double direction) {
   kiv_instance_set_real(instance, "x", x);
   kiv_instance_set_real(instance, "y", y);
@@ -510,8 +539,8 @@ void Client::action_instance_created(const ActionRecord& a) {
   };
   auto announce = [&](plat::Instance& i) {
     EventMapScope scope(inst, map);
-    i.set("iself_last_x", i.x);
-    i.set("iself_last_y", i.y);
+    i.set(kLastX, i.x);
+    i.set(kLastY, i.y);
     engine_.event_user(&i, 12);
   };
 
@@ -565,16 +594,18 @@ void Client::simple_sync_instances(double room) {
     }
     if (!r->full_sync) continue;
     if (r->owner == accounts.player_id) {
-      const sync::Point last{i->get("iself_last_x").number(), i->get("iself_last_y").number()};
+      // Straight to the instance's own variables: this runs for every record every step.
+      plat::Value& last_x = i->vars[kLastX];
+      plat::Value& last_y = i->vars[kLastY];
+      const sync::Point last{last_x.number(), last_y.number()};
       const sync::Point now{i->x, i->y};
       const double d = sync::point_distance(last, now);
-      const double dir = sync::point_direction(last, now);
-      i->set("iself_last_x", i->x);
-      i->set("iself_last_y", i->y);
+      last_x = i->x;
+      last_y = i->y;
       if (i->speed == 0 && d > 0 && d < kPolyfillMaxStep && plat::truth(options.enable_speed_polyfill))
-        XServer_instance4d(sid, i->x, i->y, d, dir);
+        set_motion(*r, i->x, i->y, d, sync::point_direction(last, now));
       else
-        XServer_instance4d(sid, i->x, i->y, i->speed, i->direction);
+        set_motion(*r, i->x, i->y, i->speed, i->direction);
     } else {
       i->x = kiv_instance_get_real(sid, "x");
       i->y = kiv_instance_get_real(sid, "y");
