@@ -139,14 +139,6 @@ class Engine {
   std::vector<Instance*> instances(int type = -1) const;
   Instance* first(int type) const;
   void event_user(Instance* inst, int n);
-  // Runs fn with the instance of that id when it exists; false when it does not.
-  template <class F>
-  bool with_instance(int id, F&& fn) {
-    Instance* i = find(id);
-    if (!i) return false;
-    fn(*i);
-    return true;
-  }
   static constexpr int kFirstInstanceId = 100001;
   static constexpr int kInstanceIdLimit = 1000000;
   // The event that runs now.

@@ -34,6 +34,7 @@ struct Controller : plat::Instance {
 struct GameOptions {
   bool players = false;  // add the PlayerObject and OtherPlayerObject types
   bool draws = false;    // the controller draws the client too
+  double game_id = wire::kDefaultGameId;
 };
 
 // One game: a headless engine and its client, pointed at the service's port.
@@ -54,6 +55,7 @@ struct Game {
     engine.start();
     kiv::ServiceSettings s;
     s.port = s.fallback_port = port;
+    s.game_id = o.game_id;
     client = std::make_unique<kiv::Client>(engine, s);
     client->kiv_init(controller);
     client->kiv_settings(1, 1, player_type, other_type);

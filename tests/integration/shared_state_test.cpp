@@ -14,7 +14,7 @@ struct Game : itest::Game {
   std::vector<double> login_codes;
   plat::ScriptHandle on_login = -1;
 
-  explicit Game(int port) : itest::Game(port) {
+  explicit Game(int port, double game_id = wire::kDefaultGameId) : itest::Game(port, {.game_id = game_id}) {
     thing = engine.add_object<plat::Instance>("objThing");
     on_login = engine.add_script("on_login", [this](plat::Instance*, const std::vector<plat::Value>& a) {
       login_codes.push_back(a.at(0).number());
@@ -109,6 +109,23 @@ TEST_F(SharedStateTest, GlobalsStoresAndAnInstance) {
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_EQ(a.XServer_instanceN(), 0);
   EXPECT_EQ(b.XServer_instanceN(), 0);
+}
+
+// Globals, the game store and instances stay within their game.
+TEST_F(SharedStateTest, OtherGamesShareNothing) {
+  Game* cy = add_game<Game>(4242.0);
+  ann->login("", "ann-token");
+  cy->login("Guest_cy");
+  bob->login("Guest_bob");
+  ASSERT_TRUE(logged_in(ann, 1) && logged_in(bob, 1) && logged_in(cy, 1));
+  ann->client->kiv_global_set("weather", "sun");
+  ann->client->kiv_ini_game_write("world", "day", 1.0);
+  ann->client->kiv_instance_sync(ann->engine.create(ann->thing, 5, 5)->id, 3);
+  ASSERT_TRUE(run_until([&] { return bob->client->kiv_global_exists("weather") && bob->thing_instance(); }));
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(cy->client->kiv_global_exists("weather"), 0);
+  EXPECT_EQ(cy->client->kiv_ini_game_exists("world", "day"), 0);
+  EXPECT_EQ(cy->thing_instance(), nullptr);
 }
 
 }  // namespace
