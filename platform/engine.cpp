@@ -41,12 +41,14 @@ void Engine::object_set_persistent(int type, bool p) {
 // ---- instances
 
 Instance* Engine::create(int type, double x, double y) {
-  if (!object_exists(type)) return nullptr;
+  // Every id of the range live at once: no id left to give.
+  if (!object_exists(type) || by_id_.size() >= static_cast<size_t>(kInstanceIdLimit - kFirstInstanceId))
+    return nullptr;
   const ObjectType& t = types_[type];
   std::unique_ptr<Instance> inst = t.make ? t.make() : std::make_unique<Instance>();
   Instance* p = inst.get();
   p->engine_ = this;
-  // by_id_ holds the live instances; at most the id range can be live at once.
+  // The next id that no live instance holds.
   do {
     p->id = next_id_++;
     if (next_id_ >= kInstanceIdLimit) next_id_ = kFirstInstanceId;
