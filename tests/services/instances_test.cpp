@@ -327,6 +327,30 @@ TEST_F(InstancesTest, RecordValues) {
   EXPECT_EQ(c.XServer_instanceN(), 0);
 }
 
+TEST_F(InstancesTest, UnknownSyncIdsChangeNothing) {
+  set_up();
+  engine.debug_mode = true;
+  plat::Instance* i = make();
+  c.kiv_instance_sync(i->id, 7);
+  receive(frame(9, Bytes{50, 0}) + frame(61, Bytes{50, 0, 1}) +
+          frame(62, Bytes{50, 0} + u32(1) + u32(2) + Bytes{0, 0, 0}) + frame(63, Bytes{50, 0, 2}));
+  c.kiv_step();
+  EXPECT_TRUE(engine.log().has_debug_line("Destroy 1000050"));
+  EXPECT_FALSE(engine.log().has_debug_prefix("IID: "));
+  EXPECT_TRUE(engine.log().has_debug_line("Server sent unknown syncID"));
+  EXPECT_TRUE(engine.log().has_debug_line("Received takeover-request for instance that does not exist."));
+  EXPECT_FALSE(i->destroyed());
+  EXPECT_EQ(c.XServer_instanceN(), 1);
+
+  // Handing over every record asks once per linked record.
+  net.sent.clear();
+  c.kiv_instance_handover_all();
+  c.XServer_flush();
+  const std::vector<SentFrame> asks = frames_of(63);
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(asks[0].payload, (Bytes{1, 0}));
+}
+
 TEST_F(InstancesTest, SimpleModeLoopAfterARoomChange) {
   engine.start();
   set_up();
