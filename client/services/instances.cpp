@@ -355,8 +355,7 @@ void Client::kiv_instance_handover(double instance) {
 }
 
 void Client::kiv_instance_handover_all() {
-  const std::vector<double> order = inst.instance_idmap;  // a copy: nothing here changes it, callers might
-  for (double sid : order)
+  for (double sid : inst.instance_idmap)
     if (InstanceRecord* r = inst.find(sid)) kiv_instance_handover(r->instance_id);
 }
 
