@@ -1,5 +1,7 @@
 // Logins, their result codes and texts, the deferred login, registration and
 // the account query, against a scripted socket.
+#include <ostream>
+
 #include "client/client_fixture.h"
 #include "client/services/crypto.h"
 
@@ -56,6 +58,8 @@ struct StatusCase {
   double code;
   bool loggedin;
 };
+// ctest shows the parameter beside each test name: the case's name, not its bytes.
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.what; }
 
 class LoginStatusTest : public LoginTest, public testing::WithParamInterface<StatusCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <tuple>
 
 #include "client/sync/geometry.h"
@@ -306,6 +307,10 @@ TEST_P(ComesToRest, AfterPositionsStopArriving) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ComesToRest,
-                         testing::Combine(testing::Range(0, 12), testing::Values(1.0, 4.0)));
+                         testing::Combine(testing::Range(0, 12), testing::Values(1.0, 4.0)),
+                         [](const auto& info) {
+                           return "mode" + std::to_string(std::get<0>(info.param)) + "_speed" +
+                                  std::to_string(static_cast<int>(std::get<1>(info.param)));
+                         });
 
 }  // namespace
