@@ -70,6 +70,9 @@ void draw_avatar(plat::Engine& e, int sprite, double frame, double sideways, dou
   d.transform_add_translation(sideways, 0, forwards);
   if (alpha_test) d.set_alpha_test(true, 200);
   d.sprite(sprite, frame, 0, 0);
+  // The test is for the sprite's cut-out edges; on anti-aliased text it would
+  // leave only the letters' cores, so the label is drawn without it.
+  if (alpha_test) d.set_alpha_test(false, 200);
   const plat::SpriteInfo* s = e.resources().sprite(sprite);
   double h = s ? s->height : 0;
   d.set_font(fnt::Names);
@@ -78,7 +81,6 @@ void draw_avatar(plat::Engine& e, int sprite, double frame, double sideways, dou
   d.text_ext_colour(0, -1.3 * h, name_label(name), 10, 200, name_colour(name), 1);
   d.set_halign(plat::fa_left);
   d.set_valign(plat::fa_top);
-  if (alpha_test) d.set_alpha_test(false, 200);
   d.transform_identity();
 }
 

@@ -3,8 +3,8 @@
 //   --headless         no window: recording backends
 //   --frames N         end after N frames, then print the room the game is in
 //   --screenshot FILE  save the last frame as PNG (real backend)
-//   --autoplay NAME    test tool: log in as guest NAME and enter the world
-//                      unattended (real backend; see autoplay.h)
+//   --autoplay NAME    test tool: log in as guest NAME, enter the world and
+//                      say one chat line, unattended (real backend; see autoplay.h)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +34,8 @@ constexpr const char* kUsage =
     "  --frames N         end after N frames and print the room the game is in (\"room NAME\")\n"
     "  --screenshot FILE  save the last frame as PNG (needs the window)\n"
     "  --autoplay NAME    test tool for unattended runs: clicks the guest button, answers the\n"
-    "                     user-name dialog with NAME and clicks accept (needs the window)\n";
+    "                     user-name dialog with NAME, clicks accept, then turns the chat on and\n"
+    "                     says \"Hello from NAME\" (needs the window)\n";
 
 int usage(const char* why) {
   std::fprintf(stderr, "walkchat: %s\n%s", why, kUsage);
@@ -132,7 +133,9 @@ int main(int argc, char** argv) {
   if (!opt->autoplay.empty()) {
     walkchat::AutoplayPlan plan;
     plan.name = opt->autoplay;
-    auto_dialogs = std::make_unique<walkchat::AutoplayDialogs>(*backends.dialogs, plan.prompt);
+    plan.chat = "Hello from " + plan.name;
+    auto_dialogs =
+        std::make_unique<walkchat::AutoplayDialogs>(*backends.dialogs, plan.prompt, plan.chat_prompt);
     auto_input =
         std::make_unique<walkchat::AutoplayInput>(*backends.input, host->input().filter, *auto_dialogs, plan);
     backends.dialogs = auto_dialogs.get();
@@ -158,7 +161,7 @@ int main(int argc, char** argv) {
   }
   if (auto_input) {
     // The rooms are known once the game is built.
-    auto_input->set_rooms(g->room.login, g->room.character);
+    auto_input->set_rooms(g->room.login, g->room.character, g->room.world);
     auto_input->room = [&engine] { return engine.room(); };
   }
   run(engine, clock, opt->frames);

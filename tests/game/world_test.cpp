@@ -216,11 +216,16 @@ TEST_F(WorldTest, OtherAvatarDrawsOnlyWalkSprites) {
     EXPECT_EQ(texts[0].text, "Bob");
     EXPECT_EQ(texts[0].n[5], plat::c_white);
   }
-  // Other avatars are alpha-tested at 200, and the test is off again afterwards.
+  // Other avatars are alpha-tested at 200, and the test is off again
+  // afterwards; the label is drawn without it, so its letters stay whole.
   auto tests = host.draw.find("alpha_test");
   ASSERT_EQ(tests.size(), 2u);
   EXPECT_EQ(tests[0].n, (std::vector<double>{1, 200}));
   EXPECT_EQ(tests[1].n[0], 0);
+  std::vector<std::string> order;
+  for (const auto& c : host.draw.calls())
+    if (c.op == "alpha_test" || c.op == "sprite" || c.op == "text") order.push_back(c.op);
+  EXPECT_EQ(order, (std::vector<std::string>{"alpha_test", "sprite", "alpha_test", "text"}));
 }
 
 TEST_F(WorldTest, TouchKeysAndGuiLayer) {

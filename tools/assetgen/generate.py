@@ -22,10 +22,11 @@ from textures import TEXTURES  # noqa: E402
 from ui import screen_sprites  # noqa: E402
 import characters  # noqa: E402
 
-# (name, family, size, bold). Font 0 is the chat box's; fntNames labels the avatars in
+# (name, family, size, bold). Font 0 is the chat box's (12 pixels, the size of the drawing
+# layer's default font, so chat lines read at 640 by 360); fntNames labels the avatars in
 # the world, where one pixel is one world unit, hence its small size.
 FONTS = [
-    ("fntChat", "DejaVu Sans", 10, False),
+    ("fntChat", "DejaVu Sans", 12, False),
     ("fntNames", "DejaVu Sans", 8, True),
 ]
 
