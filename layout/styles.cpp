@@ -229,7 +229,9 @@ int Wle::wle_find_style(int dictionary, std::string_view name) {
 }
 
 void Wle::wle_set_constant(const Value& name, const Value& value) {
-  (*constant_map(global_constants_))["@" + name.text()] = value;
+  std::string key = "@";
+  key += name.text();
+  (*constant_map(global_constants_))[key] = value;
 }
 
 int Wle::wle_get_styledata(int root) const {

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
     std::string error;
     host = plat::sdl::make_sdl_host("walkchat", &error);
     if (!host) {
-      std::fprintf(stderr, "walkchat: cannot open the window: %s\n", error.c_str());
+      std::fprintf(stderr, "walkchat: no window can be opened: %s; walkchat --headless runs without one\n",
+                   error.c_str());
       return 1;
     }
     backends = host->backends();

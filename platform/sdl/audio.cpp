@@ -1,24 +1,62 @@
 #include "platform/sdl/audio.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 namespace plat::sdl {
 
-SdlAudio::SdlAudio() : channels_(kChannels) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "audio off: %s\n", SDL_GetError());
-    return;
+namespace {
+// Sound libraries (ALSA above all) write a page of their own errors to
+// stderr while the drivers are tried; the reason SDL gives is enough. Holds
+// stderr on /dev/null while it lives.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
   }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// Opens the device; "" on success, else why not.
+std::string open_device(int channels) {
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::fprintf(stderr, "audio off: %s\n", Mix_GetError());
+    std::string why = Mix_GetError();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return why.empty() ? "the sound device did not open" : why;
+  }
+  Mix_AllocateChannels(channels);
+  return {};
+}
+}  // namespace
+
+SdlAudio::SdlAudio() : channels_(kChannels) {
+  std::string why = open_device(kChannels);
+  if (!why.empty()) {
+    std::fprintf(stderr, "audio is off (no sound device: %s); the game plays silently\n", why.c_str());
     return;
   }
-  Mix_AllocateChannels(kChannels);
   open_ = true;
 }
 

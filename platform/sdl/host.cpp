@@ -8,6 +8,13 @@
 
 namespace plat::sdl {
 
+namespace {
+bool has_env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+}  // namespace
+
 SdlHost::~SdlHost() {
   overlay_draw_.reset();
   overlay_res_.reset();
@@ -31,10 +38,18 @@ std::unique_ptr<SdlHost> make_sdl_host(const std::string& title, std::string* er
     return nullptr;
   };
   std::unique_ptr<SdlHost> h(new SdlHost());
+  // Without a display SDL would fall back to drawing off-screen, and the game
+  // would run where nobody sees it. A driver asked for by name is used as asked.
+  const bool driver_asked = has_env("SDL_VIDEODRIVER");
+  if (!driver_asked && !has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY"))
+    return fail("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
   // Touch reaches us as finger events; the mouse must not pretend to be a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL: ") + SDL_GetError());
   h->sdl_up_ = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driver_asked && (driver == "offscreen" || driver == "dummy"))
+    return fail("no display could be reached (SDL fell back to its " + driver + " driver)");
   if (TTF_Init() != 0) return fail(std::string("SDL_ttf: ") + TTF_GetError());
   if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) return fail(std::string("SDL_image: ") + IMG_GetError());
 

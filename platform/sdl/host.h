@@ -59,8 +59,9 @@ class SdlHost {
 };
 
 // Opens the window and every backend; null (with the reason in *error) when
-// SDL, the window or OpenGL cannot start. Audio that cannot open is not an
-// error: sounds are then skipped.
+// there is no display (unless SDL_VIDEODRIVER names a driver) or SDL, the
+// window or OpenGL cannot start. Audio that cannot open is not an error: one
+// line says so on stderr and sounds are skipped.
 std::unique_ptr<SdlHost> make_sdl_host(const std::string& title, std::string* error = nullptr);
 
 }  // namespace plat::sdl

@@ -1,5 +1,9 @@
 // Font metrics come from the real font and match what is drawn.
+#include <algorithm>
+#include <string>
+
 #include "platform/draw.h"
+#include "platform/sdl/fonts.h"
 #include "sdl/sdl_fixture.h"
 
 using namespace sdltest;
@@ -56,6 +60,32 @@ TEST_F(SdlTest, DrawnTextIsAsWideAsItsMeasure) {
   };
   EXPECT_NEAR(extent(100, 130), w, 4);
   EXPECT_NEAR(extent(200, 230), 2 * w, 8);
+}
+
+// Text that names no font (the chat box's default among them) must read at
+// 640 by 360: a sans-serif whose capitals stand about 9 of those pixels tall.
+TEST_F(SdlTest, DefaultFontIsATwelvePixelSansSerif) {
+  plat::Resources res;
+  plat::Draw d(draw(), res);
+  plat::sdl::FontCache fonts;
+  const std::string file = fonts.find_file(res.default_font().family, false, false);
+  EXPECT_NE(file.find("Sans"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Serif"), std::string::npos) << file;
+  EXPECT_GE(d.line_height(), 13);
+  EXPECT_LE(d.line_height(), 16);
+  draw().begin_frame(kBlack);
+  d.set_colour(kWhite);
+  d.text(100, 100, "HEH");
+  auto shot = finish();
+  int top = 360, bottom = -1, left = 640, right = -1;
+  for (int y = 90; y < 130; ++y)
+    for (int x = 90; x < 200; ++x)
+      if (!near(shot->at(x, y), kBlack, 100))
+        top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+        right = std::max(right, x);
+  EXPECT_GE(bottom - top + 1, 8) << "capital height";
+  EXPECT_LE(bottom - top + 1, 10) << "capital height";
+  EXPECT_NEAR(right - left + 1, d.string_width("HEH"), 4);
 }
 
 TEST_F(SdlTest, RunawayTextIsCutNotAllocatedWhole) {
