@@ -9,6 +9,8 @@
 namespace plat::sdl {
 
 namespace {
+constexpr int kDisplayTries = 4;
+
 bool has_env(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
@@ -43,13 +45,33 @@ std::unique_ptr<SdlHost> make_sdl_host(const std::string& title, std::string* er
   const bool driver_asked = has_env("SDL_VIDEODRIVER");
   if (!driver_asked && !has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY"))
     return fail("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
-  // Touch reaches us as finger events; the mouse must not pretend to be a finger.
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL: ") + SDL_GetError());
-  h->sdl_up_ = true;
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (!driver_asked && (driver == "offscreen" || driver == "dummy"))
-    return fail("no display could be reached (SDL fell back to its " + driver + " driver)");
+  // Only X11 serves a DISPLAY without a WAYLAND_DISPLAY; naming it spares
+  // probing the others (and their complaints on stderr).
+  const bool x11_only = !driver_asked && !has_env("WAYLAND_DISPLAY");
+  // Opening the display fails now and then while the server is still busy
+  // with clients that have just left: a few tries.
+  std::string why;
+  for (int attempt = 0; attempt < kDisplayTries && !h->sdl_up_; ++attempt) {
+    if (attempt > 0) SDL_Delay(100);
+    // Set for each try: SDL_Quit forgets the hints.
+    if (x11_only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Touch reaches us as finger events; the mouse must not pretend to be a finger.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      why = x11_only ? "the display \"" + std::string(std::getenv("DISPLAY")) + "\" cannot be reached"
+                     : std::string("SDL: ") + SDL_GetError();
+      SDL_Quit();
+      continue;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver_asked || (driver != "offscreen" && driver != "dummy")) {
+      h->sdl_up_ = true;
+    } else {
+      why = "no display could be reached (SDL fell back to its " + driver + " driver)";
+      SDL_Quit();
+    }
+  }
+  if (!h->sdl_up_) return fail(why);
   if (TTF_Init() != 0) return fail(std::string("SDL_ttf: ") + TTF_GetError());
   if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) return fail(std::string("SDL_image: ") + IMG_GetError());
 
@@ -65,7 +87,7 @@ std::unique_ptr<SdlHost> make_sdl_host(const std::string& title, std::string* er
   SDL_GL_MakeCurrent(h->window_, h->context_);
 
   h->draw_ = std::make_unique<GlDraw>(h->window_, SdlHost::kWidth, SdlHost::kHeight);
-  std::string why;
+  why.clear();
   if (!h->draw_->start(why)) return fail("OpenGL: " + why);
   h->input_ = std::make_unique<SdlInput>(h->window_, SdlHost::kWidth, SdlHost::kHeight);
   h->audio_ = std::make_unique<SdlAudio>();

@@ -24,6 +24,14 @@ rc=$?
 grep -q "no window can be opened: .*--headless runs without one" "$dir/err" || fail "no display: not the line"
 [ -s "$dir/out" ] && fail "no display: something on stdout"
 
+# A display that cannot be reached: the same, naming it.
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:kivelo-none timeout 5 "$1" --frames 600 >"$dir/out" 2>"$dir/err"
+rc=$?
+[ "$rc" = 1 ] || fail "unreachable display: exit status $rc, not 1"
+[ "$(lines "$dir/err")" = 1 ] || fail "unreachable display: not one line"
+grep -q 'no window can be opened: the display ":kivelo-none" cannot be reached; .*--headless' "$dir/err" ||
+  fail "unreachable display: not the line"
+
 # A sound driver that cannot open (ALSA with a card that does not exist): one
 # line, and the game runs on without sound.
 SDL_AUDIODRIVER=alsa ALSA_CARD=kivelo-no-such-card timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" \
