@@ -31,7 +31,8 @@ struct AutoplayPlan {
   int retry_frames = 90;  // a click or a typed name that led nowhere is tried again
 };
 
-// Passes every call to the real dialogs and remembers the open user-name dialog.
+// Passes every call to the real dialogs and remembers the open user-name and
+// chat-line dialogs.
 class AutoplayDialogs : public plat::DialogBackend {
  public:
   AutoplayDialogs(plat::DialogBackend& real, std::string prompt, std::string chat_prompt)

@@ -15,11 +15,7 @@
 #include "game/objects.h"
 #include "platform/headless/host.h"
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 6) {
@@ -54,13 +50,19 @@ int main(int argc, char** argv) {
   e.start();
   e.room_goto(g->room.login);
   frame();
+  auto reach = [&](int room, const char* what) {
+    while (e.room() != room)
+      if (!frame()) {
+        std::fprintf(stderr, "peer: %s\n", what);
+        return false;
+      }
+    return true;
+  };
   host.dialogs.answer_next(true, name);
   host.input.click(320, 230);  // the guest button
-  while (e.room() != g->room.character)
-    if (!frame()) return std::fprintf(stderr, "peer: the login did not succeed\n"), 1;
+  if (!reach(g->room.character, "the login did not succeed")) return 1;
   host.input.click(320, 290);  // accept
-  while (e.room() != g->room.world)
-    if (!frame()) return std::fprintf(stderr, "peer: the world room was not reached\n"), 1;
+  if (!reach(g->room.world, "the world room was not reached")) return 1;
   std::printf("peer: in the world\n");
   std::fflush(stdout);
 
