@@ -29,7 +29,7 @@ struct GlFns {
 
 // An RGBA texture of w by h from tightly packed RGBA bytes (or empty when
 // pixels is null); nearest or linear filtering, clamped or repeating.
-GLuint make_texture(int w, int h, const void* pixels, bool linear, bool repeat);
+GLuint make_texture(int w, int h, const void* pixels, bool linear, bool repeat, bool mipmaps = false);
 
 // A texture with a framebuffer drawing into it, optionally with a depth buffer.
 struct RenderTarget {

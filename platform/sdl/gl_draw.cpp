@@ -15,6 +15,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSurface = 8192;
 constexpr int64_t kTextKeepFrames = 120;
 constexpr size_t kTextCacheMax = 2048;
+constexpr int kWorldTextScale = 4;
+constexpr Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 double clamp01(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 1.0; }
 
@@ -403,8 +405,9 @@ void GlDraw::sprite(int id, const SpriteInfo& s, int frame, double left, double 
 
 // ---- text
 
-const GlDraw::TextTexture* GlDraw::text_texture(const FontInfo& f, std::string_view line) {
+const GlDraw::TextTexture* GlDraw::text_texture(const FontInfo& f, std::string_view line, bool mipmaps) {
   std::string key = FontCache::key(f);
+  if (mipmaps) key += "|m";
   key += '\x1f';
   key += line;
   auto it = texts_.find(key);
@@ -418,7 +421,7 @@ const GlDraw::TextTexture* GlDraw::text_texture(const FontInfo& f, std::string_v
       std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(row) * s->pitch,
                   static_cast<size_t>(t.w) * 4, &px[static_cast<size_t>(row) * t.w * 4]);
     SDL_FreeSurface(s);
-    t.tex = make_texture(t.w, t.h, px.data(), true, false);
+    t.tex = make_texture(t.w, t.h, px.data(), true, false, mipmaps);
     it = texts_.emplace(std::move(key), t).first;
   }
   it->second.used = frame_;
@@ -440,14 +443,22 @@ void GlDraw::evict_text() {
 void GlDraw::text_line(int, const FontInfo& f, double x, double y, std::string_view line, double xs,
                        double ys, double angle, Colour c, double alpha) {
   if (!started_ || line.empty()) return;
-  const TextTexture* t = text_texture(f, line);
+  // Text placed in the world (3D under a transform: the avatars' labels) is
+  // seen magnified or far away: its glyphs are rendered larger, drawn shrunk
+  // to size and mipmapped, so they stay sharp near and calm far.
+  const bool world = state_.in3d && state_.transform != kIdentity;
+  const int k = world ? kWorldTextScale : 1;
+  FontInfo fk = f;
+  fk.size = f.size * k;
+  const TextTexture* t = text_texture(fk, line, world);
   if (!t) return;
   Placer p = placer(x, y, xs, ys, angle);
-  const double lx[4] = {0, double(t->w), double(t->w), 0}, ly[4] = {0, 0, double(t->h), double(t->h)};
+  const double w = double(t->w) / k, h = double(t->h) / k;
+  const double lx[4] = {0, w, w, 0}, ly[4] = {0, 0, h, h};
   Vertex q[4];
   for (int i = 0; i < 4; ++i) {
     p.at(lx[i], ly[i], q[i].x, q[i].y);
-    q[i].u = lx[i] / t->w, q[i].v = ly[i] / t->h;
+    q[i].u = lx[i] / w, q[i].v = ly[i] / h;
   }
   quad(q, t->tex, c, alpha);
 }

@@ -110,7 +110,7 @@ class GlDraw : public DrawBackend {
   // A textured (tex != 0) or flat quad with its corners in drawing order.
   void quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha);
   void polygon(GLenum mode, const double* xy, int n, Colour c, double alpha);
-  const TextTexture* text_texture(const FontInfo& f, std::string_view line);
+  const TextTexture* text_texture(const FontInfo& f, std::string_view line, bool mipmaps);
   void evict_text();
 
   SDL_Window* win_;

@@ -3,7 +3,8 @@
 // chat box (24, 16 to 616, 140), the labels above the chat lines. Both labels
 // show the same text at the same distance, so the other one must cover as
 // much as the own one (a label cut into fragments covers far less) and be as
-// large; each chat line must be there at a readable height.
+// large, with the same soft edges, and neither may be a blur; each chat line
+// must be there at a readable height.
 // Usage: label_check FILE   (exit 0: as expected, 1: not, 2: bad use)
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -65,6 +66,8 @@ struct Band {
 
 struct Measure {
   double ink = 0;  // covered pixels, anti-aliased edges counted by their share
+  int solid = 0;   // pixels covered (nearly) whole
+  int edge = 0;    // pixels covered in part: the anti-aliased edges
   int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
   int width() const { return x1 - x0 + 1; }
   int height() const { return y1 - y0 + 1; }
@@ -107,7 +110,12 @@ Measure measure(const Image& im, const Rgb& bg, const Rgb& c, const Band& b) {
       if (is_text(im.at(x, y), bg, c) && coverage(im.at(x, y), bg, c) > most)
         most = coverage(im.at(x, y), bg, c), full = im.at(x, y);
   for (int y = ya; y <= yb; ++y)
-    for (int x = xa; x <= xb; ++x) m.ink += coverage(im.at(x, y), bg, full);
+    for (int x = xa; x <= xb; ++x) {
+      const double cov = coverage(im.at(x, y), bg, full);
+      m.ink += cov;
+      m.solid += cov >= 0.85;
+      m.edge += cov >= 0.15 && cov < 0.85;
+    }
   return m;
 }
 
@@ -163,7 +171,8 @@ int main(int argc, char** argv) {
                                 {"other label", other_label},
                                 {"own chat line", own_line},
                                 {"other chat line", other_line}})
-    std::printf("%-16s x %d-%d y %d-%d ink %.1f\n", name, m.x0, m.x1, m.y0, m.y1, m.ink);
+    std::printf("%-16s x %d-%d y %d-%d ink %.1f solid %d edge %d\n", name, m.x0, m.x1, m.y0, m.y1, m.ink,
+                m.solid, m.edge);
 
   expect(own_label.y1 < own_line.y0 && other_label.y1 < other_line.y0,
          "the labels stand above the chat lines");
@@ -171,9 +180,19 @@ int main(int argc, char** argv) {
   const double ratio = other_label.ink / std::max(own_label.ink, 1.0);
   std::printf("other label ink / own label ink %.2f\n", ratio);
   expect(ratio > 0.8 && ratio < 1.25, "the other label does not cover as much as the own one");
-  expect(std::abs(other_label.width() - own_label.width()) <= 3 &&
-             std::abs(other_label.height() - own_label.height()) <= 3,
-         "the other label is not as large as the own one");
+  // Drawn whole, the other label has the same soft edges as the own one; a
+  // test on the text's alpha would leave hard cut-outs instead.
+  const double edges = double(other_label.edge) / std::max(own_label.edge, 1);
+  std::printf("other label edges / own label edges %.2f\n", edges);
+  expect(edges > 0.6 && edges < 1.6, "the other label's letters lost their soft edges");
+  // Magnified about four times, letters drawn from small glyphs would be
+  // mostly blur; drawn from large ones they are mostly solid.
+  expect(own_label.solid > own_label.edge && other_label.solid > other_label.edge, "the labels are blurred");
+  // The other label faces the camera from the side, so perspective makes it
+  // a little larger at one end.
+  const double wr = double(other_label.width()) / own_label.width();
+  const double hr = double(other_label.height()) / own_label.height();
+  expect(wr > 0.8 && wr < 1.25 && hr > 0.8 && hr < 1.25, "the other label is not as large as the own one");
   // A 12-pixel sans-serif: capitals and ascenders stand about 9 pixels tall.
   for (const Measure* m : {&own_line, &other_line}) {
     expect(m->height() >= 9 && m->height() <= 16, "a chat line is not about 12 pixels high");
