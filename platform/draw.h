@@ -90,6 +90,7 @@ class Draw {
 
   // 3D pass.
   void set_3d(bool on) { b_.set_3d(on); }
+  bool in_3d() const { return b_.in_3d(); }
   void set_projection(const Projection& p) { b_.set_projection(p); }
   void set_hidden(bool on) { b_.set_hidden(on); }
   void set_culling(bool on) { b_.set_culling(on); }

@@ -86,6 +86,7 @@ struct DrawBackend {
 
   // 3D pass.
   virtual void set_3d(bool on) = 0;
+  virtual bool in_3d() const = 0;
   virtual void set_projection(const Projection& p) = 0;
   virtual void set_hidden(bool on) = 0;
   virtual void set_culling(bool on) = 0;

@@ -270,6 +270,9 @@ void Engine::draw_pass() {
       EventScope scope(*this, kEvDraw, kEvDrawGui, i);
       i->on_draw_gui();
     }
+  std::vector<std::function<void()>> over;
+  over.swap(over_gui_);
+  for (const auto& f : over) f();
   d.end_frame();
 }
 

@@ -197,6 +197,9 @@ class Engine {
   std::string parameter(size_t n) const { return n < parameters.size() ? parameters[n] : std::string(); }
   double game_id = 0;  // the per-game id
   GameVars game;
+  // Drawing asked for during a draw event that must lie over the whole frame,
+  // GUI layer included: it runs once, after the GUI pass of this frame.
+  void draw_over_gui(std::function<void()> f) { over_gui_.push_back(std::move(f)); }
   // Called at the end of every frame (after room changes); tests hook here.
   std::function<void(Engine&)> after_frame;
 
@@ -205,6 +208,7 @@ class Engine {
   void dispatch_async();
   void run_alarms();
   void draw_pass();
+  std::vector<std::function<void()>> over_gui_;
   std::vector<Instance*> by_depth() const;
   void purge();
   void apply_room_change();

@@ -70,8 +70,23 @@ void Windows::XWindow_totalstep() {
 }
 
 void Windows::XWindow_totaldraw() {
+  // Windows lie over the screen. In a room drawn in 3D the rest of the
+  // scene, and the GUI layer, would cover them: there they are drawn flat
+  // once the frame's GUI pass is done, and the 3D state is left as it was.
+  plat::Draw& d = wle_.engine().draw();
+  if (d.in_3d() && !drawing_over_) {
+    wle_.engine().draw_over_gui([this] {
+      drawing_over_ = true;
+      XWindow_totaldraw();
+      drawing_over_ = false;
+    });
+    return;
+  }
+  const bool was_3d = d.in_3d();
+  if (was_3d) d.set_3d(false);
   for (int type : kDrawOrder)
     if (slots_[type].open) wle_.wle_draw(slots_[type].root, 1, true);
+  if (was_3d) d.set_3d(true);
 }
 
 void Windows::XHandler(int e, const std::string& event) {

@@ -157,6 +157,7 @@ class Windows {
   bool allow_guest_ = true;  // `__ls_allow_guest`
   AccountWindows acc_;
   std::deque<std::string> messages_;  // `__xmessage_queue`, oldest first
+  bool drawing_over_ = false;         // the windows are being drawn after the GUI pass
   double waittime_ = 0;               // `__xms_waittime`, frames
   bool shift_ = false;                // `__xkb_shift`
 };

@@ -63,6 +63,7 @@ class RecordingDraw : public DrawBackend {
   void surface_draw_part(int id, double left, double top, double w, double h, double x, double y, double xs,
                          double ys, Colour c, double alpha) override;
   void set_3d(bool on) override;
+  bool in_3d() const override { return in3d_; }
   void set_projection(const Projection& p) override;
   void set_hidden(bool on) override;
   void set_culling(bool on) override;

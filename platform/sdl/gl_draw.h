@@ -74,6 +74,7 @@ class GlDraw : public DrawBackend {
                          double ys, Colour c, double alpha) override;
 
   void set_3d(bool on) override;
+  bool in_3d() const override { return state_.in3d; }
   void set_projection(const Projection& p) override;
   void set_hidden(bool on) override;
   void set_culling(bool on) override;

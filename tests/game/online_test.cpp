@@ -217,5 +217,31 @@ TEST_F(OnlineTest, TwoPlayersSeeEachOtherWalkAndChat) {
   EXPECT_TRUE(drew_text(ann, "Ann: Hello Bob")) << "the sender's own box shows the line";
 }
 
+// A player who joins later is announced to one already in the world; the
+// notice is drawn flat over the screen although the world is drawn in 3D.
+TEST_F(OnlineTest, AJoinInTheWorldShowsItsNoticeOverTheScreen) {
+  Player& ann = add();
+  to_world(ann, "Ann", 0);
+  frames(120);  // notices are held back for two seconds after a login
+  Player& bob = add();
+  to_login(bob);
+  guest_login(bob, "Bob");
+  bool flat = false;
+  ASSERT_TRUE(run_until([&] {
+    // The recorder logs changes only: a world frame starts in 3D, as the
+    // camera turned it on and the GUI pass turns it back on at its end.
+    bool in3d = true;
+    for (const auto& c : ann.host.draw.last_frame()) {
+      if (c.op == "3d") in3d = c.n[0] != 0;
+      if (c.op == "text" && c.text == "Bob logged in") {
+        flat = !in3d;
+        return true;
+      }
+    }
+    return false;
+  }));
+  EXPECT_TRUE(flat) << "the notice went through the camera";
+}
+
 }  // namespace
 }  // namespace game_test

@@ -70,6 +70,35 @@ TEST_F(NoticeTest, TheQueueKeepsTheNewestHundred) {
   EXPECT_EQ(w().message_queue().back(), "notice 149");
 }
 
+// Turns 3D drawing on in its draw event, as a world room's camera does; it
+// draws before the controller.
+struct Camera3D : plat::Instance {
+  void on_draw() override { engine().draw().set_3d(true); }
+};
+
+// In a room drawn in 3D the scene would cover a window drawn in the draw
+// event: the windows are drawn flat once the GUI pass is done, once.
+TEST_F(NoticeTest, InA3DRoomTheWindowsAreDrawnFlatOverTheFrame) {
+  const int camera = e().add_object<Camera3D>("objCamera3D");
+  e().create(camera, 0, 0)->depth = 100;
+  show("Ann logged in");
+  frames(40);
+  bool in3d = false, was3d = false;  // the recorder logs changes only
+  int notices = 0;
+  for (const plat::DrawCall& c : host.draw.last_frame()) {
+    if (c.op == "3d") {
+      in3d = c.n[0] != 0;
+      was3d = was3d || in3d;
+    }
+    if (c.op == "text" && c.text == "Ann logged in") {
+      ++notices;
+      EXPECT_FALSE(in3d) << "the notice went through the camera";
+    }
+  }
+  EXPECT_TRUE(was3d);
+  EXPECT_EQ(notices, 1);
+}
+
 TEST_F(NoticeTest, AMessageDocumentWithoutItsTitleStopsTheProgram) {
   w().kiv_show_replace(wt_message, "<styles>o:{}</styles><layout><canvas name[overlay]></canvas></layout>");
   EXPECT_EQ(fatal_of([&] { show("x"); }),
