@@ -15,17 +15,36 @@ size_t VariableKeyHash::operator()(const VariableKey& k) const {
   return std::hash<std::string>()(k.name) * 31 + static_cast<size_t>(k.send_type);
 }
 
-SlotLru::SlotLru() {
-  for (int s = kFirstCachedSlot; s < 256; ++s) where_[s] = order_.insert(order_.end(), s);
+void SlotLru::lay_out() {
+  int last = 0;
+  for (int s = kFirstCachedSlot; s < 256; ++s) {
+    next_[last] = static_cast<uint8_t>(s);
+    prev_[s] = static_cast<uint8_t>(last);
+    last = s;
+  }
+  next_[last] = 0;
+  prev_[0] = static_cast<uint8_t>(last);
+  ready_ = true;
 }
 
 int SlotLru::take_oldest() {
-  int s = order_.front();
+  if (!ready_) lay_out();
+  int s = next_[0];
   touch(s);
   return s;
 }
 
-void SlotLru::touch(int slot) { order_.splice(order_.end(), order_, where_[slot]); }
+void SlotLru::touch(int slot) {
+  if (slot < kFirstCachedSlot || slot > 255) return;
+  if (!ready_) lay_out();
+  next_[prev_[slot]] = next_[slot];
+  prev_[next_[slot]] = prev_[slot];
+  const uint8_t last = prev_[0];
+  next_[last] = static_cast<uint8_t>(slot);
+  prev_[slot] = last;
+  next_[slot] = 0;
+  prev_[0] = static_cast<uint8_t>(slot);
+}
 
 NameCache::NameCache() {
   receive_type[0] = 125;  // k = 0: a u16-counted text
@@ -55,7 +74,7 @@ int WireCaches::XKiv_cache_variable_write(plat::Buffer& body, plat::Buffer& stre
     return 0;
   }
   int s = c.llist.take_oldest();
-  if (c.isend[s]) c.send.erase(*c.isend[s]);
+  if (const auto& old = c.isend[static_cast<uint8_t>(s)]) c.send.erase(*old);
   c.send[key] = s;
   // The definition goes to the stream, ahead of the frame of the message being built.
   write_frame_length(stream, 5 + key.name.size());
@@ -63,7 +82,7 @@ int WireCaches::XKiv_cache_variable_write(plat::Buffer& body, plat::Buffer& stre
   stream.write_u8(static_cast<uint32_t>(s));
   XServer_writestring(stream, key.name);
   stream.write_u8(static_cast<uint32_t>(send_type));
-  c.isend[s] = std::move(key);
+  c.isend.write(static_cast<uint8_t>(s)) = std::move(key);
   body.write_u8(static_cast<uint32_t>(s));
   return 1;
 }
@@ -107,7 +126,7 @@ void WireCaches::XKiv_cache_player_write(plat::Buffer& body, plat::Buffer& strea
 std::string WireCaches::XServer_readvariablename(plat::Buffer& b, int family, int k) {
   if (k == 0 || k == 1) return XServer_readstring(b);
   if (!valid_family(family) || k < 0 || k > 255) return {};
-  return names[family].receive_name[k];
+  return names[family].receive_name[static_cast<uint8_t>(k)];
 }
 
 VariableRecord WireCaches::read_variable(plat::Buffer& b, int family) {
@@ -142,7 +161,7 @@ bool WireCaches::apply_definition(uint8_t id, plat::Buffer& b) {
   // would make every later uncached record read wrongly.
   if (b.failed() || slot < kFirstCachedSlot) return false;
   NameCache& c = names[id - kNameDefinitionBase];
-  c.receive_name[slot] = std::move(name);
+  c.receive_name.write(slot) = std::move(name);
   c.receive_type[slot] = type;
   return true;
 }
