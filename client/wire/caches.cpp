@@ -16,20 +16,20 @@ size_t VariableKeyHash::operator()(const VariableKey& k) const {
 }
 
 void SlotLru::lay_out() {
+  ready_ = true;
   int last = 0;
   for (int s = kFirstCachedSlot; s < 256; ++s) {
-    next_[last] = static_cast<uint8_t>(s);
-    prev_[s] = static_cast<uint8_t>(last);
+    at(last).next = static_cast<uint8_t>(s);
+    at(s).prev = static_cast<uint8_t>(last);
     last = s;
   }
-  next_[last] = 0;
-  prev_[0] = static_cast<uint8_t>(last);
-  ready_ = true;
+  at(last).next = 0;
+  at(0).prev = static_cast<uint8_t>(last);
 }
 
 int SlotLru::take_oldest() {
   if (!ready_) lay_out();
-  int s = next_[0];
+  const int s = at(0).next;
   touch(s);
   return s;
 }
@@ -37,13 +37,14 @@ int SlotLru::take_oldest() {
 void SlotLru::touch(int slot) {
   if (slot < kFirstCachedSlot || slot > 255) return;
   if (!ready_) lay_out();
-  next_[prev_[slot]] = next_[slot];
-  prev_[next_[slot]] = prev_[slot];
-  const uint8_t last = prev_[0];
-  next_[last] = static_cast<uint8_t>(slot);
-  prev_[slot] = last;
-  next_[slot] = 0;
-  prev_[0] = static_cast<uint8_t>(slot);
+  Link& l = at(slot);
+  at(l.prev).next = l.next;
+  at(l.next).prev = l.prev;
+  const uint8_t last = at(0).prev;
+  at(last).next = static_cast<uint8_t>(slot);
+  l.prev = last;
+  l.next = 0;
+  at(0).prev = static_cast<uint8_t>(slot);
 }
 
 NameCache::NameCache() {
@@ -111,9 +112,9 @@ void WireCaches::XKiv_cache_player_write(plat::Buffer& body, plat::Buffer& strea
     c.llist.touch(s);
   } else {
     s = c.llist.take_oldest();
-    if (c.isend[s]) c.send.erase(*c.isend[s]);
+    if (const auto& old = c.isend[static_cast<uint8_t>(s)]) c.send.erase(*old);
     c.send[id] = s;
-    c.isend[s] = id;
+    c.isend.write(static_cast<uint8_t>(s)) = id;
     write_frame_length(stream, 10);
     stream.write_u8(kPlayerDefinition);
     stream.write_u8(static_cast<uint32_t>(s));
@@ -150,7 +151,7 @@ bool WireCaches::apply_definition(uint8_t id, plat::Buffer& b) {
     uint64_t low = b.read_u32();
     uint64_t high = b.read_u32();
     if (b.failed()) return false;
-    players.receive[slot] = low | high << 32;
+    players.receive.write(slot) = low | high << 32;
     return true;
   }
   if (id < kNameDefinitionBase || id >= kNameDefinitionBase + kFamilies) return false;

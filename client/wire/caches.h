@@ -45,23 +45,9 @@ struct VariableKeyHash {
   size_t operator()(const VariableKey& k) const;
 };
 
-// Slots 2-255 in least-recently-used order (least recent at the front): a
-// ring of links through the slot numbers, with slot 0 (never cached) as its
-// head. It is laid out at its first use, so a cache that is never written to
-// costs nothing to make, move or drop.
-struct SlotLru {
-  int take_oldest();     // the front slot, moved to the back
-  void touch(int slot);  // moves a slot to the back; slots 0 and 1 are no members
-
- private:
-  void lay_out();
-  bool ready_ = false;
-  std::array<uint8_t, 256> next_{};
-  std::array<uint8_t, 256> prev_{};
-};
-
 // One entry per slot, all empty until the first write, which allocates the
-// table: most connections define few names in few families.
+// table: a cache that is never written to costs nothing to make, move or
+// drop, and most connections define few names in few families.
 template <class T>
 class SlotTable {
  public:
@@ -88,6 +74,23 @@ class SlotTable {
   std::unique_ptr<std::array<T, 256>> t_;
 };
 
+// Slots 2-255 in least-recently-used order (least recent at the front): a
+// ring of links through the slot numbers, with slot 0 (never cached) as its
+// head, laid out at its first use.
+struct SlotLru {
+  int take_oldest();     // the front slot, moved to the back
+  void touch(int slot);  // moves a slot to the back; slots 0 and 1 are no members
+
+ private:
+  struct Link {
+    uint8_t next = 0, prev = 0;
+  };
+  Link& at(int slot) { return links_.write(static_cast<uint8_t>(slot)); }
+  void lay_out();
+  bool ready_ = false;
+  SlotTable<Link> links_;
+};
+
 struct NameCache {
   // Send side.
   std::unordered_map<VariableKey, int, VariableKeyHash> send;  // `__variable_send_cache`
@@ -102,10 +105,10 @@ struct NameCache {
 };
 
 struct PlayerIdCache {
-  std::unordered_map<PlayerId, int> send;          // `__player_send_cache`
-  std::array<std::optional<PlayerId>, 256> isend;  // `__player_isend_cache`
-  SlotLru llist;                                   // `__player_send_llist`
-  std::array<PlayerId, 256> receive{};             // `__player_receive_cache`
+  std::unordered_map<PlayerId, int> send;    // `__player_send_cache`
+  SlotTable<std::optional<PlayerId>> isend;  // `__player_isend_cache`
+  SlotLru llist;                             // `__player_send_llist`
+  SlotTable<PlayerId> receive;               // `__player_receive_cache`
 };
 
 struct WireCaches {
