@@ -117,48 +117,64 @@ void LocalService::accept_new() {
           std::to_string(limits.max_connections));
       continue;
     }
-    Connection& c = conns_[next_id_];
-    c.id = next_id_++;
-    c.socket = std::move(s);
-    c.in.writer = wire::Writer::kClient;
-    c.in.u16_next = true;
-    c.opened_ms = c.last_ping_ms = now_ms();
+    connection(attach())->socket = std::move(s);
   }
 }
 
-// Reads what arrived and handles every complete frame, at most a share of
-// bytes per poll so one busy client cannot hold up the others. False when the
-// client went away or announced a frame past the limit.
+// Reads what arrived and handles it, at most a share of bytes per poll so one
+// busy client cannot hold up the others. False when the client went away or
+// announced a frame past the limit.
 bool LocalService::read(Connection& c) {
   constexpr size_t kShare = size_t{1} << 20;
   std::vector<uint8_t> bytes;
-  bool too_long = false;
-  size_t length = 0;
-  auto frame_fits = [&](size_t l) {
-    if (l <= limits.max_frame_bytes) return true;
-    too_long = true;
-    length = l;
-    return false;
-  };
-  for (size_t total = 0; total < kShare && !too_long;) {
+  for (size_t total = 0; total < kShare;) {
     bytes.clear();
     const long r = c.socket.recv(bytes);
     if (r == 0) break;
     if (r < 0) return false;
     total += static_cast<size_t>(r);
-    wire::receive_bytes(c.in, bytes.data(), bytes.size());
-    wire::cut_frames(c.in, [&](plat::Buffer& b, const wire::Frame& f) {
-      if (!too_long && frame_fits(f.length)) handle(c, f.id, b, f.end);
-    });
-    // The frame still coming is refused by its prefix, before its bytes pile up.
-    wire::FrameHeader h;
-    if (!too_long && !c.in.u16_next && read_frame_length(c.in.rr.data(), c.in.rr.tell(), c.in.writer, h))
-      frame_fits(h.length);
+    if (!take(c, bytes.data(), bytes.size())) return false;
   }
+  return true;
+}
+
+// Handles every complete frame of the bytes so far. False, with a log line,
+// when a frame is past the limit: whole, or announced by the prefix of the
+// frame still coming, before its bytes pile up.
+bool LocalService::take(Connection& c, const uint8_t* data, size_t n) {
+  size_t too_long = 0;
+  auto fits = [&](size_t length) {
+    if (length > limits.max_frame_bytes && !too_long) too_long = length;
+    return !too_long;
+  };
+  wire::receive_bytes(c.in, data, n);
+  wire::cut_frames(c.in, [&](plat::Buffer& b, const wire::Frame& f) {
+    if (fits(f.length)) handle(c, f.id, b, f.end);
+  });
+  wire::FrameHeader h;
+  if (!too_long && !c.in.u16_next && read_frame_length(c.in.rr.data(), c.in.rr.tell(), c.in.writer, h))
+    fits(h.length);
   if (too_long)
-    log("dropped connection " + std::to_string(c.id) + ": it announced a frame of " + std::to_string(length) +
-        " bytes, the limit is " + std::to_string(limits.max_frame_bytes));
+    log("dropped connection " + std::to_string(c.id) + ": it announced a frame of " +
+        std::to_string(too_long) + " bytes, the limit is " + std::to_string(limits.max_frame_bytes));
   return !too_long;
+}
+
+int LocalService::attach() {
+  Connection& c = conns_[next_id_];
+  c.id = next_id_++;
+  c.in.writer = wire::Writer::kClient;
+  c.in.u16_next = true;
+  c.opened_ms = c.last_ping_ms = now_ms();
+  return c.id;
+}
+
+bool LocalService::feed(int id, const uint8_t* data, size_t n) {
+  Connection* c = connection(id);
+  if (!c) return false;
+  if (take(*c, data, n)) return true;
+  close(id);
+  return false;
 }
 
 // The limits that hold between reads: the bytes waiting for a client that

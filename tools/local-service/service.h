@@ -119,6 +119,12 @@ class LocalService {
   void ping(int id);
   // Closes a connection from the service side.
   void close(int id);
+  // A connection without a socket, and bytes handed to it as if it had sent
+  // them (fuzzing and tests of the message handling); what the service sends
+  // it collects in its `out`. False, and the connection is closed, when the
+  // bytes break a limit.
+  int attach();
+  bool feed(int id, const uint8_t* data, size_t n);
 
   // Accounts and players (accounts.cpp, relay.cpp).
   kiv::PasswordSalts salts;                   // the same values as the client's
@@ -158,6 +164,7 @@ class LocalService {
  private:
   void accept_new();
   bool read(Connection& c);
+  bool take(Connection& c, const uint8_t* data, size_t n);
   bool within_limits(Connection& c, int64_t now);
   void handle(Connection& c, uint8_t id, plat::Buffer& payload, size_t end);
   bool flush(Connection& c);
