@@ -35,6 +35,8 @@ void BM_AcceptBurst(benchmark::State& state) {
         return;
       }
     }
+    // The answer to a ConnectionRequest: message 1 with no payload, two bytes.
+    constexpr size_t kAnswer = 2;
     std::vector<size_t> got(n, 0);
     size_t answered = 0;
     state.ResumeTiming();
@@ -42,9 +44,9 @@ void BM_AcceptBurst(benchmark::State& state) {
       service.wait(10);
       service.poll();
       for (size_t i = 0; i < n; ++i) {
-        if (got[i] >= 3) continue;
+        if (got[i] >= kAnswer) continue;
         std::vector<uint8_t> bytes;
-        if (clients[i]->recv(bytes) > 0 && (got[i] += bytes.size()) >= 3) ++answered;
+        if (clients[i]->recv(bytes) > 0 && (got[i] += bytes.size()) >= kAnswer) ++answered;
       }
     }
   }
