@@ -103,6 +103,10 @@ class Client {
   // Logout.
   void kiv_logout();
   void XServer_logout();
+  // What a login ends, and a connection too: the OtherPlayerObject instances,
+  // and the PlayerRecords with the InstanceRecords and the SyncId range.
+  void destroy_other_avatars();
+  void clear_players();
 
   // Per-frame driver and action queue.
   int kiv_step();

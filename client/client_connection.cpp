@@ -61,9 +61,12 @@ void Client::XServer_connectdebug() {
 }
 
 // A new connection starts clean: the ConnectionRequest is its first frame,
-// nothing unparsed of an old connection is kept, the caches start afresh and
-// the service has not seen a login on it yet.
+// nothing unparsed of an old connection is kept, the caches start afresh, the
+// service has not seen a login on it yet and no player of an old connection
+// is left (a restarted service hands out the same PlayerIds again).
 void Client::start_connection() {
+  destroy_other_avatars();
+  clear_players();
   conn.connecting = true;
   conn.loss_reported = false;
   conn.loggedin = false;
@@ -89,11 +92,14 @@ void Client::XServer_sendspecial(int id) {
 }
 
 // The connection is gone: report it once, and drop what was waiting for it
-// (a new connection starts with its own ConnectionRequest).
+// (a new connection starts with its own ConnectionRequest) and the players it
+// told of, as a logout does.
 void Client::lose_connection() {
   conn.connected = false;
   conn.connecting = false;
   conn.send_buffer.seek(0);
+  destroy_other_avatars();
+  clear_players();
   if (conn.loss_reported) return;
   conn.loss_reported = true;
   XServer_disconnected();

@@ -168,10 +168,20 @@ void Client::kiv_optimize_variables(const plat::Value& sync_sprite, const plat::
 }
 
 void Client::kiv_logout() {
+  destroy_other_avatars();
+  XServer_logout();
+}
+
+void Client::destroy_other_avatars() {
   // Object types are numbered from 0 here, so type 0 is a real type too.
   if (options.obj_other_player >= 0)
     for (plat::Instance* i : engine_.instances(options.obj_other_player)) engine_.destroy(i);
-  XServer_logout();
+}
+
+void Client::clear_players() {
+  others.clear();
+  inst.clear();
+  inst.sync_pos = inst.sync_max = inst.sync_pos_start = 0;
 }
 
 void Client::XServer_logout() {
@@ -193,12 +203,10 @@ void Client::XServer_logout() {
   own.self.clear();
   own.prec.clear();
   own.changed.clear();
-  others.clear();
-  inst.clear();
+  clear_players();
   sessions.team_score.fill(0);
   sessions.p2p_argument_count = 0;
   sessions.p2p_argument.fill(plat::Value(0.0));
-  inst.sync_pos = inst.sync_max = inst.sync_pos_start = 0;
   sessions.session.clear();
   sessions.session_list.clear();
 }

@@ -133,8 +133,7 @@ class MarkupParser {
         ++lines_;
         return;
       case '<':
-        // A tag inside a tag would leave the first one's element in no tree.
-        if (in_tag()) w_.error("KVWLS: Unexpected token '<' in tag " + tag_ + " at position " + position());
+        // The tag-name buffer is kept: inside a tag, what follows joins the name.
         place_ = kTagName;
         no_blank_ = true;
         slash_ = false;
@@ -285,6 +284,7 @@ class MarkupParser {
       std::string token = eq == std::string::npos ? "" : value.substr(eq + 1);
       Value v = w_.value_of(token, cmap_);
       int index = w_.writable_index(pname);
+      w_.check_reference(current_, index, pname, v);
       if (current_ != -1) w_.set(current_, index, std::move(v));
     } else {
       int m = w_.style_of(dict_, value);

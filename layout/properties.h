@@ -155,8 +155,8 @@ std::string_view property_name(int index);
 // The index of a name, or -1 when the table has no such name (exact match).
 int property_index(std::string_view name);
 // Properties that hold an owned reference (child list, StateSlot maps, cache
-// row, surface): they are read by name but never written from a document or
-// by name, so no outside text can forge or drop a reference.
+// row, surface): a write by name or from a document takes only -1 or a live
+// record of the kind (Wle::check_reference), so no outside text can forge one.
 bool is_handle_property(int index);
 // The default of a property for an element made with a creation type. The
 // child list (index 0) is not covered: the store makes it.

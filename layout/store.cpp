@@ -1,4 +1,6 @@
 // The element store: rows, ids, trees, and properties by name.
+#include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "layout/constants.h"
@@ -110,13 +112,73 @@ Value Wle::wle_get(int element, std::string_view property) {
 
 int Wle::writable_index(std::string_view property) {
   int i = property_index(property);
-  if (i < 0 || is_handle_property(i)) error("Trying to access element " + std::string(property));
+  if (i < 0) error("Trying to access element " + std::string(property));
   return i;
+}
+
+namespace {
+// A whole number in the int range, or -2 (names nothing) for any other value.
+int handle_of(const Value& v) {
+  if (!v.is_number()) return -2;
+  const double d = v.raw_number();
+  return d >= -1 && d <= 2147483647.0 && d == std::floor(d) ? static_cast<int>(d) : -2;
+}
+}  // namespace
+
+// Whether the elements of a child list, or their descendants, include e.
+bool Wle::list_reaches(int list, int e) const {
+  std::vector<int> todo{list};
+  std::unordered_set<int> seen_lists{list};
+  while (!todo.empty()) {
+    const ChildList* kids = lists_.get(todo.back());
+    todo.pop_back();
+    if (!kids) continue;
+    for (int c : *kids) {
+      if (c == e) return true;
+      if (c < 0 || c >= row_count()) continue;
+      const int sub = int_of(c, prop::children);
+      if (seen_lists.insert(sub).second) todo.push_back(sub);
+    }
+  }
+  return false;
+}
+
+void Wle::check_reference(int element, int index, std::string_view property, const Value& v) {
+  if (!is_handle_property(index)) return;
+  const int h = handle_of(v);
+  if (h == -1) return;
+  const char* kind = "state style";
+  bool live_one = false;
+  if (index == prop::children) {
+    kind = "child list";
+    live_one = h >= 0 && lists_.get(h);
+    if (live_one && live(element) && h != int_of(element, prop::children)) {
+      // One holder per list, and no element below itself: a shared list, or a
+      // loop, would make every walk of the tree repeat itself without end.
+      const std::string refused = "Property children of element " + std::to_string(element) +
+                                  " cannot take child list " + std::to_string(h);
+      for (int r = 0; r < row_count(); ++r)
+        if (rows_[r].live && int_of(r, prop::children) == h)
+          error(refused + ": element " + std::to_string(r) + " holds it");
+      if (list_reaches(h, element)) error(refused + ": the element is in it or below it");
+    }
+  } else if (index == prop::child_cache) {
+    kind = "subtree cache row";
+    live_one = h >= 0 && caches_.count(h);
+  } else if (index == prop::surface) {
+    kind = "surface";
+    live_one = h >= 0 && engine_.draw().surface_exists(h);
+  } else {
+    live_one = h >= 0 && style_maps_.get(h);
+  }
+  if (!live_one)
+    error("Property " + std::string(property) + " takes -1 or a live " + kind + ", not " + v.text());
 }
 
 void Wle::wle_set(int element, std::string_view property, const Value& v) {
   try {
     int i = writable_index(property);
+    check_reference(element, i, property, v);
     if (element >= 0 && element < row_count()) rows_[element].v[i] = v;
   } catch (const Abort&) {
   }

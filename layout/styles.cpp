@@ -146,8 +146,10 @@ void Wle::store_style_property(int style_map, const std::string& name, const std
     return;
   }
   int i = property_index(name);
-  if (i < 0 || is_handle_property(i)) error("Unknown parameter: " + name);
-  m[i] = value_of(token, cmap);
+  if (i < 0 || i == prop::children) error("Unknown parameter: " + name);
+  Value v = value_of(token, cmap);
+  check_reference(-1, i, name, v);
+  m[i] = std::move(v);
 }
 
 void Wle::read_styles(std::string_view text, int dictionary, int cmap) {
@@ -166,11 +168,11 @@ void Wle::read_styles(std::string_view text, int dictionary, int cmap) {
   size_t p = 0;
   try {
     while (p < n) {
-      size_t colon = s.find(':', p);
-      if (colon == std::string::npos)
-        error("Error while parsing styles: missing ':' near '" + s.substr(p, 100) + "'");
-      std::string entry = s.substr(p, colon - p);
-      if (colon + 1 < n && s[colon + 1] == '{') {
+      // An entry without a colon has an empty name; its text is the value.
+      const size_t colon = s.find(':', p);
+      const size_t after = colon == std::string::npos ? p : colon + 1;
+      std::string entry = colon == std::string::npos ? std::string() : s.substr(p, colon - p);
+      if (after < n && s[after] == '{') {
         stack.push_back({current, block});
         block = current == -1 ? entry : block + "." + entry;
         current = style_maps_.add();
@@ -179,15 +181,15 @@ void Wle::read_styles(std::string_view text, int dictionary, int cmap) {
         } else {
           orphans.push_back(current);
         }
-        p = colon + 2;
+        p = after + 1;
       } else {
         if (current == -1)
           error("Error while parsing styles: property '" + entry + "' out of bounds: '" + std::string(text) +
                 "'");
-        size_t semi = s.find(';', colon + 1);
+        size_t semi = s.find(';', after);
         if (semi == std::string::npos)
           error("Error while parsing styles: missing ';' after property '" + entry + "'");
-        store_style_property(current, entry, s.substr(colon + 1, semi - colon - 1), cmap);
+        store_style_property(current, entry, s.substr(after, semi - after), cmap);
         p = semi + 1;
       }
       while (p < n && s[p] == '}') {

@@ -96,7 +96,10 @@ EaseTable make_ease_table() {
 }
 
 void Wle::reset_ui() {
-  ease_ = make_ease_table();
+  // The table is a constant of the curve: worked out once per process, since
+  // every engine start (and every test and fuzz run) would otherwise pay for it.
+  static const EaseTable kEase = make_ease_table();
+  ease_ = kEase;
   tween_factor_ = 1;
   input_ = {};
   events_.clear();

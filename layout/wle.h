@@ -221,6 +221,10 @@ class Wle {
   // The workers behind the scripts; they throw Abort after an error, and the
   // scripts catch it at the edge.
   int writable_index(std::string_view property);
+  // A write by name of a property that holds a reference: -1 or a live record
+  // of its kind, and never a child list that would put the element below itself.
+  void check_reference(int element, int index, std::string_view property, const Value& v);
+  bool list_reaches(int list, int e) const;
   Value value_of(std::string_view token, int cmap);
   int read_constants(std::string_view text, int cmap);
   void read_styles(std::string_view text, int dictionary, int cmap);

@@ -39,13 +39,16 @@ class TcpSocket {
   int fd_ = -1;
 };
 
-// A listening loopback socket for servers and tests.
+// A listening loopback socket for servers and tests. Its queue is as deep as
+// the system allows, so a burst of clients waits to be accepted instead of
+// being refused.
 class TcpListener {
  public:
   ~TcpListener() { close(); }
   // Listens on 127.0.0.1:port (0 picks a free port). Returns false on failure.
   bool listen(int port, const std::string& address = "127.0.0.1");
   int port() const { return port_; }
+  int fd() const { return fd_; }
   // A connection waiting to be accepted, or an unopened socket.
   TcpSocket accept();
   void close();

@@ -15,17 +15,37 @@ size_t VariableKeyHash::operator()(const VariableKey& k) const {
   return std::hash<std::string>()(k.name) * 31 + static_cast<size_t>(k.send_type);
 }
 
-SlotLru::SlotLru() {
-  for (int s = kFirstCachedSlot; s < 256; ++s) where_[s] = order_.insert(order_.end(), s);
+void SlotLru::lay_out() {
+  ready_ = true;
+  int last = 0;
+  for (int s = kFirstCachedSlot; s < 256; ++s) {
+    at(last).next = static_cast<uint8_t>(s);
+    at(s).prev = static_cast<uint8_t>(last);
+    last = s;
+  }
+  at(last).next = 0;
+  at(0).prev = static_cast<uint8_t>(last);
 }
 
 int SlotLru::take_oldest() {
-  int s = order_.front();
+  if (!ready_) lay_out();
+  const int s = at(0).next;
   touch(s);
   return s;
 }
 
-void SlotLru::touch(int slot) { order_.splice(order_.end(), order_, where_[slot]); }
+void SlotLru::touch(int slot) {
+  if (slot < kFirstCachedSlot || slot > 255) return;
+  if (!ready_) lay_out();
+  Link& l = at(slot);
+  at(l.prev).next = l.next;
+  at(l.next).prev = l.prev;
+  const uint8_t last = at(0).prev;
+  at(last).next = static_cast<uint8_t>(slot);
+  l.prev = last;
+  l.next = 0;
+  at(0).prev = static_cast<uint8_t>(slot);
+}
 
 NameCache::NameCache() {
   receive_type[0] = 125;  // k = 0: a u16-counted text
@@ -55,7 +75,7 @@ int WireCaches::XKiv_cache_variable_write(plat::Buffer& body, plat::Buffer& stre
     return 0;
   }
   int s = c.llist.take_oldest();
-  if (c.isend[s]) c.send.erase(*c.isend[s]);
+  if (const auto& old = c.isend[static_cast<uint8_t>(s)]) c.send.erase(*old);
   c.send[key] = s;
   // The definition goes to the stream, ahead of the frame of the message being built.
   write_frame_length(stream, 5 + key.name.size());
@@ -63,7 +83,7 @@ int WireCaches::XKiv_cache_variable_write(plat::Buffer& body, plat::Buffer& stre
   stream.write_u8(static_cast<uint32_t>(s));
   XServer_writestring(stream, key.name);
   stream.write_u8(static_cast<uint32_t>(send_type));
-  c.isend[s] = std::move(key);
+  c.isend.write(static_cast<uint8_t>(s)) = std::move(key);
   body.write_u8(static_cast<uint32_t>(s));
   return 1;
 }
@@ -92,9 +112,9 @@ void WireCaches::XKiv_cache_player_write(plat::Buffer& body, plat::Buffer& strea
     c.llist.touch(s);
   } else {
     s = c.llist.take_oldest();
-    if (c.isend[s]) c.send.erase(*c.isend[s]);
+    if (const auto& old = c.isend[static_cast<uint8_t>(s)]) c.send.erase(*old);
     c.send[id] = s;
-    c.isend[s] = id;
+    c.isend.write(static_cast<uint8_t>(s)) = id;
     write_frame_length(stream, 10);
     stream.write_u8(kPlayerDefinition);
     stream.write_u8(static_cast<uint32_t>(s));
@@ -107,7 +127,7 @@ void WireCaches::XKiv_cache_player_write(plat::Buffer& body, plat::Buffer& strea
 std::string WireCaches::XServer_readvariablename(plat::Buffer& b, int family, int k) {
   if (k == 0 || k == 1) return XServer_readstring(b);
   if (!valid_family(family) || k < 0 || k > 255) return {};
-  return names[family].receive_name[k];
+  return names[family].receive_name[static_cast<uint8_t>(k)];
 }
 
 VariableRecord WireCaches::read_variable(plat::Buffer& b, int family) {
@@ -131,7 +151,7 @@ bool WireCaches::apply_definition(uint8_t id, plat::Buffer& b) {
     uint64_t low = b.read_u32();
     uint64_t high = b.read_u32();
     if (b.failed()) return false;
-    players.receive[slot] = low | high << 32;
+    players.receive.write(slot) = low | high << 32;
     return true;
   }
   if (id < kNameDefinitionBase || id >= kNameDefinitionBase + kFamilies) return false;
@@ -142,7 +162,7 @@ bool WireCaches::apply_definition(uint8_t id, plat::Buffer& b) {
   // would make every later uncached record read wrongly.
   if (b.failed() || slot < kFirstCachedSlot) return false;
   NameCache& c = names[id - kNameDefinitionBase];
-  c.receive_name[slot] = std::move(name);
+  c.receive_name.write(slot) = std::move(name);
   c.receive_type[slot] = type;
   return true;
 }

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,36 +45,70 @@ struct VariableKeyHash {
   size_t operator()(const VariableKey& k) const;
 };
 
-// Slots 2-255 in least-recently-used order (least recent at the front).
-struct SlotLru {
-  SlotLru();
-  int take_oldest();     // the front slot, moved to the back
-  void touch(int slot);  // moves a slot to the back
-  const std::list<int>& order() const { return order_; }
+// One entry per slot, all empty until the first write, which allocates the
+// table: a cache that is never written to costs nothing to make, move or
+// drop, and most connections define few names in few families.
+template <class T>
+class SlotTable {
+ public:
+  SlotTable() = default;
+  SlotTable(const SlotTable& o) : t_(o.t_ ? std::make_unique<std::array<T, 256>>(*o.t_) : nullptr) {}
+  SlotTable& operator=(const SlotTable& o) {
+    if (this != &o) t_ = o.t_ ? std::make_unique<std::array<T, 256>>(*o.t_) : nullptr;
+    return *this;
+  }
+  SlotTable(SlotTable&&) noexcept = default;
+  SlotTable& operator=(SlotTable&&) noexcept = default;
+
+  const T& operator[](uint8_t slot) const { return t_ ? (*t_)[slot] : empty(); }
+  T& write(uint8_t slot) {
+    if (!t_) t_ = std::make_unique<std::array<T, 256>>();
+    return (*t_)[slot];
+  }
 
  private:
-  std::list<int> order_;
-  std::array<std::list<int>::iterator, 256> where_{};
+  static const T& empty() {
+    static const T kEmpty{};
+    return kEmpty;
+  }
+  std::unique_ptr<std::array<T, 256>> t_;
+};
+
+// Slots 2-255 in least-recently-used order (least recent at the front): a
+// ring of links through the slot numbers, with slot 0 (never cached) as its
+// head, laid out at its first use.
+struct SlotLru {
+  int take_oldest();     // the front slot, moved to the back
+  void touch(int slot);  // moves a slot to the back; slots 0 and 1 are no members
+
+ private:
+  struct Link {
+    uint8_t next = 0, prev = 0;
+  };
+  Link& at(int slot) { return links_.write(static_cast<uint8_t>(slot)); }
+  void lay_out();
+  bool ready_ = false;
+  SlotTable<Link> links_;
 };
 
 struct NameCache {
   // Send side.
   std::unordered_map<VariableKey, int, VariableKeyHash> send;  // `__variable_send_cache`
-  std::array<std::optional<VariableKey>, 256> isend;           // `__variable_isend_cache`
+  SlotTable<std::optional<VariableKey>> isend;                 // `__variable_isend_cache`
   SlotLru llist;                                               // `__variable_send_llist`
   std::unordered_set<VariableKey, VariableKeyHash> seen;       // `__variable_send_queue`
   // Receive side: slot 0 reads as a u16-counted text, slot 1 as an f64.
-  std::array<std::string, 256> receive_name;  // `__variable_receive_cache_name`
-  std::array<uint8_t, 256> receive_type{};    // `__variable_receive_cache_type`
+  SlotTable<std::string> receive_name;      // `__variable_receive_cache_name`
+  std::array<uint8_t, 256> receive_type{};  // `__variable_receive_cache_type`
 
   NameCache();
 };
 
 struct PlayerIdCache {
-  std::unordered_map<PlayerId, int> send;          // `__player_send_cache`
-  std::array<std::optional<PlayerId>, 256> isend;  // `__player_isend_cache`
-  SlotLru llist;                                   // `__player_send_llist`
-  std::array<PlayerId, 256> receive{};             // `__player_receive_cache`
+  std::unordered_map<PlayerId, int> send;    // `__player_send_cache`
+  SlotTable<std::optional<PlayerId>> isend;  // `__player_isend_cache`
+  SlotLru llist;                             // `__player_send_llist`
+  SlotTable<PlayerId> receive;               // `__player_receive_cache`
 };
 
 struct WireCaches {

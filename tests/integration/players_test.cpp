@@ -87,4 +87,59 @@ TEST_F(PlayersTest, GuestsSeeEachOtherWalkAndLeave) {
   EXPECT_EQ(ann->engine.count(ann->other_type), 0);
 }
 
+// A restarted service hands out the same PlayerIds again: a client that
+// connects anew keeps nothing of the players of its old connection.
+TEST_F(PlayersTest, AfterTheServiceRestartsEachSeesOnlyThePlayersOfTheNewConnection) {
+  Game* cal = add_game<Game>();
+  auto mirrors = [](Game* g) {
+    std::vector<plat::Instance*> out;
+    for (plat::Instance* i : g->engine.instances(g->other_type))
+      if (!i->destroyed()) out.push_back(i);
+    return out;
+  };
+  ann->login_as_guest("Guest_ann");
+  bob->login_as_guest("Guest_bob");
+  cal->login_as_guest("Guest_cal");
+  ASSERT_TRUE(run_until([&] {
+    for (Game* g : {ann, bob, cal})
+      if (mirrors(g).size() != 2) return false;
+    return true;
+  }));
+
+  restart_service();
+  ASSERT_TRUE(run_until([&] {
+    for (Game* g : {ann, bob, cal})
+      if (g->client->kiv_info_isconnected()) return false;
+    return true;
+  }));
+  for (Game* g : {ann, bob, cal}) {
+    EXPECT_TRUE(mirrors(g).empty());
+    EXPECT_EQ(g->client->kiv_other_count(), 0);
+  }
+
+  // Bob first this time, so the ids come out the other way round; Cal stays away.
+  bob->login_as_guest("Guest_bob");
+  ASSERT_TRUE(run_until([&] { return bob->login_codes.size() == 2; }));
+  ann->login_as_guest("Guest_ann");
+  ASSERT_TRUE(run_until([&] { return ann->login_codes.size() == 2 && mirrors(ann).size() == 1; }));
+  ASSERT_TRUE(run_until([&] { return mirrors(bob).size() == 1; }));
+  struct Pair {
+    Game *viewer, *other;
+    std::string name;
+  };
+  for (const Pair& p : {Pair{ann, bob, "Guest_bob"}, Pair{bob, ann, "Guest_ann"}}) {
+    kiv::Client& c = *p.viewer->client;
+    const double other_id = static_cast<double>(p.other->client->kiv_self_playerid());
+    EXPECT_EQ(c.kiv_other_count(), 1) << p.name;
+    EXPECT_EQ(c.kiv_other_find(0), other_id) << p.name;
+    EXPECT_EQ(c.kiv_other_find_by_name("Guest_cal"), -1) << p.name;
+    const std::vector<plat::Instance*> seen = mirrors(p.viewer);
+    ASSERT_EQ(seen.size(), 1u) << p.name;
+    EXPECT_EQ(seen[0]->get("player_id").number(), other_id) << p.name;
+    ASSERT_TRUE(run_until([&] { return seen[0]->get("name").text() == p.name; })) << p.name;
+  }
+  EXPECT_EQ(ann->login_codes, (std::vector<double>{0, 0}));
+  EXPECT_EQ(bob->login_codes, (std::vector<double>{0, 0}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -76,10 +77,21 @@ struct Game {
 class LocalServiceTest : public testing::Test {
  protected:
   kiv::local::LocalService service;
+  std::vector<std::string> service_log;  // the service's log lines, in order
 
   void SetUp() override {
+    configure();
     ASSERT_TRUE(service.listen(0));
-    service.ping_interval_ms = 0;  // pings by hand
+  }
+
+  // Stops the service and starts a new one on the same port, as a restarted
+  // program would: every connection drops and every record starts afresh.
+  void restart_service() {
+    const int port = service.port();
+    std::destroy_at(&service);
+    std::construct_at(&service);
+    configure();
+    ASSERT_TRUE(service.listen(port));
   }
 
   template <class G = Game, class... Args>
@@ -109,6 +121,12 @@ class LocalServiceTest : public testing::Test {
   }
 
  private:
+  void configure() {
+    service.ping_interval_ms = 0;    // pings by hand
+    service.record_received = true;  // tests look at what clients sent
+    service.log = [this](const std::string& line) { service_log.push_back(line); };
+  }
+
   std::vector<std::unique_ptr<Game>> games_;  // stepped in this order
 };
 

@@ -91,6 +91,18 @@ TEST_F(MarkupTest, TagFormsAndTreeShape) {
   EXPECT_EQ(text(second), "b");
 }
 
+// "property" reaches every name of the table, references included.
+TEST_F(MarkupTest, PropertyParameterTakesEveryName) {
+  for (int i = 0; i < kPropertyCount; ++i) {
+    const std::string name(property_name(i));
+    int root = -1;
+    EXPECT_EQ(fatal_of([&] { root = parse("<canvas><label property[" + name + "=-1] /></canvas>"); }), "")
+        << name;
+    ASSERT_GE(root, 0) << name;
+    EXPECT_EQ(w.get(kid(root, 0), i), Value(-1)) << name;
+  }
+}
+
 TEST_F(MarkupTest, TextBoxesChainInDocumentOrder) {
   int root =
       parse("<canvas><textbox name[a] property[next-tab=77]/><label>x</label><textbox name[b]/></canvas>");
@@ -124,15 +136,18 @@ TEST_F(MarkupTest, ErrorsAreReportedWithTheirTexts) {
       {"<label>@nope</label>", "Constant does not exist: @nope"},
       {"<label property[nope=1]>x</label>", "Trying to access element nope"},
       {"<label property[width]>x</label>", "Trying to access element "},
-      {"<label property[children=1]>x</label>", "Trying to access element children"},
-      {"<label property[surface=1]>x</label>", "Trying to access element surface"},
+      {"<label property[children=99]>x</label>", "Property children takes -1 or a live child list, not 99"},
+      {"<label property[surface=1]>x</label>", "Property surface takes -1 or a live surface, not 1"},
+      {"<label property[on-hover=7]>x</label>", "Property on-hover takes -1 or a live state style, not 7"},
       {"<label>x</label style[nope]>", "Undefined style name 'nope'"},  // closing tags read parameters too
       // Malformed markup is reported, never loaded as a wrong tree.
       {"<canvas><label>x</label>", "KVWLS: Unclosed tag canvas at end of layout"},
       {"<canvas></canvas><label", "KVWLS: Unclosed tag label at end of layout"},
       {"</label>", "KVWLS: Unexpected closing tag label at position 8"},
       {"<canvas></label /></canvas>", "KVWLS: Malformed tag label at position 18"},
-      {"<canvas <label>", "KVWLS: Unexpected token '<' in tag canvas at position 9"},
+      // A "<" inside a tag goes on with the tag's name.
+      {"<label name[a] <button>", "Unknown tag name: 'labelbutton' at line 0: ton> (1)"},
+      {"<canvas <label x>", "Unknown tag name: 'canvaslabel' at line 0: bel x> (1)"},
       {"<label>a>b</label>", "KVWLS: Unexpected token '>' at position 9"},
   };
   for (const Case& c : cases) EXPECT_EQ(fatal_of([&] { parse(c.markup); }), c.message) << c.markup;

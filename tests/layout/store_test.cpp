@@ -94,13 +94,10 @@ TEST_F(StoreTest, PropertyNamesMatchExactly) {
   for (int i = 0; i < kPropertyCount; ++i) EXPECT_EQ(w.wle_hashname(property_name(i)), i);
 }
 
-TEST_F(StoreTest, UnknownAndHandleNamesAreReported) {
+TEST_F(StoreTest, UnknownNamesAreReported) {
   int e = w.wle_create(type::scrollbox);
   EXPECT_EQ(fatal_of([&] { w.wle_get(e, "colour"); }), "Trying to access element colour");
   EXPECT_EQ(fatal_of([&] { w.wle_set(e, "Alpha", 1); }), "Trying to access element Alpha");
-  // References to owned records cannot be forged by name; they can be read.
-  for (const char* name : {"children", "child-cache", "surface", "on-hover", "on-unerror"})
-    EXPECT_EQ(fatal_of([&] { w.wle_set(e, name, 7); }), std::string("Trying to access element ") + name);
   EXPECT_EQ(fatal_of([&] { w.wle_get(e, "children"); }), "");
   w.wle_set(e, "alpha", 0.5);
   EXPECT_EQ(w.wle_get(e, "alpha"), Value(0.5));
@@ -111,6 +108,79 @@ TEST_F(StoreTest, UnknownAndHandleNamesAreReported) {
   w.wle_set(e, "children", 99);
   EXPECT_EQ(w.num(e, prop::children), list);
   EXPECT_EQ(w.wle_get(e, "nope"), Value(0));
+}
+
+// Every name can be written; a reference takes -1 or a live record of its kind.
+TEST_F(StoreTest, ReferencesByNameTakeMinusOneOrALiveRecord) {
+  int e = w.wle_create(type::scrollbox);
+  int other = w.wle_create(type::canvas);
+  const int kid = w.wle_create(type::label);
+  w.wle_add(other, kid);
+  const Value list = w.get(other, prop::children);
+  const int map = w.new_style_map();
+  const int row = w.wle_build_cache(other);
+  const int surface = host.engine.draw().surface_create(10, 10);
+  struct Good {
+    const char* name;
+    Value value;
+  };
+  const Good good[] = {{"on-hover", map}, {"on-unerror", map}, {"child-cache", row}, {"surface", surface},
+                       {"children", -1},  {"on-special", -1},  {"child-cache", -1},  {"surface", -1}};
+  for (const Good& g : good) {
+    EXPECT_EQ(fatal_of([&] { w.wle_set(e, g.name, g.value); }), "") << g.name;
+    EXPECT_EQ(w.wle_get(e, g.name), g.value) << g.name;
+  }
+
+  struct Bad {
+    const char* name;
+    Value value;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {"children", 99, "Property children takes -1 or a live child list, not 99"},
+      {"children", -2, "Property children takes -1 or a live child list, not -2"},
+      {"on-hover", 0.5, "Property on-hover takes -1 or a live state style, not 0.50"},
+      {"on-unerror", std::string("x"), "Property on-unerror takes -1 or a live state style, not x"},
+      {"child-cache", row + 1,
+       "Property child-cache takes -1 or a live subtree cache row, not " + std::to_string(row + 1)},
+      {"surface", surface + 1,
+       "Property surface takes -1 or a live surface, not " + std::to_string(surface + 1)},
+      {"children", list,
+       "Property children of element " + std::to_string(e) + " cannot take child list " + list.text() +
+           ": element " + std::to_string(other) + " holds it"},
+  };
+  for (const Bad& b : bad) EXPECT_EQ(fatal_of([&] { w.wle_set(e, b.name, b.value); }), b.message) << b.name;
+  w.delete_style_map(map);
+  EXPECT_EQ(fatal_of([&] { w.wle_set(e, "on-open", map); }),
+            "Property on-open takes -1 or a live state style, not " + std::to_string(map));
+
+  // A list its holder let go of can move to another element.
+  w.wle_set(other, "children", -1);
+  EXPECT_EQ(fatal_of([&] { w.wle_set(e, "children", list); }), "");
+  EXPECT_EQ(*w.children(e), ChildList{kid});
+  EXPECT_EQ(w.children(other), nullptr);
+}
+
+// A child list that holds the element, or an ancestor of it, would make the
+// tree endless for every walk.
+TEST_F(StoreTest, ChildrenByNameCannotPutAnElementBelowItself) {
+  int top = w.wle_create(type::canvas), mid = w.wle_create(type::container), low = w.wle_create(type::label);
+  w.wle_add(top, mid);
+  w.wle_add(mid, low);
+  const Value top_list = w.get(top, prop::children), mid_list = w.get(mid, prop::children);
+  w.wle_set(top, "children", -1);  // let go of, so only the loop can refuse it
+  auto refused = [&](int e, const Value& l) {
+    return "Property children of element " + std::to_string(e) + " cannot take child list " + l.text() +
+           ": the element is in it or below it";
+  };
+  EXPECT_EQ(fatal_of([&] { w.wle_set(low, "children", top_list); }), refused(low, top_list));
+  EXPECT_EQ(fatal_of([&] { w.wle_set(mid, "children", top_list); }), refused(mid, top_list));
+  // Setting an element's own list again changes nothing and is no loop.
+  w.wle_set(top, "children", top_list);
+  EXPECT_EQ(fatal_of([&] { w.wle_set(top, "children", top_list); }), "");
+  EXPECT_EQ(fatal_of([&] { w.wle_set(mid, "children", mid_list); }), "");
+  w.wle_destroy(top, false);
+  EXPECT_FALSE(w.live(low));
 }
 
 TEST_F(StoreTest, IdsAreReusedLastFreedFirstAndNeverTwice) {

@@ -98,6 +98,19 @@ TEST_F(StylesTest, StyleBlocksAndShorthands) {
   }
 }
 
+// Every name of the table but "children" is a style entry, references included.
+TEST_F(StylesTest, EveryPropertyButChildrenIsAnEntry) {
+  for (int i = 1; i < kPropertyCount; ++i) {
+    const std::string name(property_name(i));
+    const int d = w.new_style_dictionary();
+    EXPECT_EQ(fatal_of([&] { w.wle_parse_styles("a:{" + name + ":-1;}", d, w.global_constants()); }), "")
+        << name;
+    const StyleMap* m = w.style_map(w.wle_find_style(d, "a"));
+    ASSERT_NE(m, nullptr) << name;
+    EXPECT_EQ(m->at(i), Value(-1)) << name;
+  }
+}
+
 TEST_F(StylesTest, ErrorsOfTokensConstantsAndStyles) {
   const int g = w.global_constants();
   auto styles = [&](const char* text) {
@@ -117,14 +130,16 @@ TEST_F(StylesTest, ErrorsOfTokensConstantsAndStyles) {
       {styles("a:{}}"), "Error while parsing styles: too many } at pos 5 in code a:{}}"},
       {styles("a:{colour:1;}"), "Unknown parameter: colour"},
       {styles("a:{children:1;}"), "Unknown parameter: children"},
-      {styles("a:{surface:1;}"), "Unknown parameter: surface"},
-      {styles("a:{on-hover:1;}"), "Unknown parameter: on-hover"},
-      {styles("a:{child-cache:1;}"), "Unknown parameter: child-cache"},
+      {styles("a:{surface:1;}"), "Property surface takes -1 or a live surface, not 1"},
+      {styles("a:{on-hover:99;}"), "Property on-hover takes -1 or a live state style, not 99"},
+      {styles("a:{child-cache:99;}"), "Property child-cache takes -1 or a live subtree cache row, not 99"},
       {styles("a:{x1:@nope;}"), "Constant does not exist: @nope"},
-      // The reader always advances: a missing ":" or ";" is reported.
-      {styles("a:{width}"), "Error while parsing styles: missing ':' near 'width}'"},
+      // An entry without ":" has an empty name; the reader always advances.
+      {styles("a:{x1:1;}b"), "Error while parsing styles: property '' out of bounds: 'a:{x1:1;}b'"},
+      {styles("a:{x1:1;} b c"), "Error while parsing styles: property '' out of bounds: 'a:{x1:1;} b c'"},
+      {styles("a:{width;}"), "Unknown parameter: "},
+      {styles("a:{width}"), "Error while parsing styles: missing ';' after property ''"},
       {styles("a:{width:5}"), "Error while parsing styles: missing ';' after property 'width'"},
-      {styles("a:{x1:1;}b"), "Error while parsing styles: missing ':' near 'b'"},
   };
   for (const Case& c : cases) EXPECT_EQ(fatal_of(c.action), c.message);
 }

@@ -45,6 +45,7 @@ class WindowsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(service.listen(0));
     service.ping_interval_ms = 0;
+    service.record_received = true;  // the tests count what the client sent
     const int controller = e().add_object<Controller>("objController", true);
     login_type = e().add_object<LoginObject>("objLogin");
     e().add_room(plat::RoomInfo{"room", 640, 360});

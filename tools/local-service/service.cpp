@@ -1,7 +1,10 @@
 #include "tools/local-service/service.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace kiv::local {
@@ -18,7 +21,9 @@ int64_t steady_ms() {
 
 }  // namespace
 
-LocalService::LocalService() : now_ms(steady_ms) {}
+LocalService::LocalService()
+    : now_ms(steady_ms),
+      log([](const std::string& line) { std::fprintf(stderr, "local service: %s\n", line.c_str()); }) {}
 
 bool LocalService::listen(int port) { return listener_.listen(port); }
 
@@ -37,6 +42,15 @@ const std::vector<ReceivedFrame>& LocalService::received(int id) const {
   static const std::vector<ReceivedFrame> kNone;
   auto it = conns_.find(id);
   return it == conns_.end() ? kNone : it->second.received;
+}
+
+size_t LocalService::buffered_bytes() const {
+  size_t n = 0;
+  for (const auto& [id, c] : conns_) {
+    n += c.in.rr.size() + c.in.rb.size() + c.out.size();
+    for (const ReceivedFrame& f : c.received) n += f.payload.size();
+  }
+  return n;
 }
 
 void LocalService::send(int id, uint8_t message, const plat::Buffer& body) {
@@ -76,41 +90,107 @@ void LocalService::poll() {
     if (open && c.accepted && ping_interval_ms > 0 && c.ping_sent_ms < 0 &&
         now - c.last_ping_ms >= ping_interval_ms)
       ping(c.id);
-    open = open && flush(c);
+    open = open && flush(c) && within_limits(c, now);
     if (!open) handle_logout(c);
     it = open ? std::next(it) : conns_.erase(it);
   }
+}
+
+void LocalService::wait(int timeout_ms) {
+  std::vector<pollfd> fds;
+  fds.reserve(conns_.size() + 1);
+  if (listener_.fd() >= 0) fds.push_back({listener_.fd(), POLLIN, 0});
+  for (const auto& [id, c] : conns_)
+    if (c.socket.open())
+      fds.push_back({c.socket.fd(), static_cast<short>(POLLIN | (c.out.tell() > 0 ? POLLOUT : 0)), 0});
+  ::poll(fds.data(), fds.size(), timeout_ms);
 }
 
 void LocalService::accept_new() {
   for (;;) {
     plat::TcpSocket s = listener_.accept();
     if (!s.open()) return;
-    Connection& c = conns_[next_id_];
-    c.id = next_id_++;
-    c.socket = std::move(s);
-    c.in.writer = wire::Writer::kClient;
-    c.in.u16_next = true;
-    c.last_ping_ms = now_ms();
+    if (conns_.size() >= limits.max_connections) {
+      // Closed at once: a flood of sockets costs nothing, and the idle ones
+      // already in go at their time-out, so real players get in again.
+      log("refused a connection: " + std::to_string(conns_.size()) + " open, the limit is " +
+          std::to_string(limits.max_connections));
+      continue;
+    }
+    connection(attach())->socket = std::move(s);
   }
 }
 
-// Reads what arrived and handles every complete frame. False when the client
-// went away.
+// Reads what arrived and handles it, at most a share of bytes per poll so one
+// busy client cannot hold up the others. False when the client went away or
+// announced a frame past the limit.
 bool LocalService::read(Connection& c) {
+  constexpr size_t kShare = size_t{1} << 20;
   std::vector<uint8_t> bytes;
-  bool open = true;
-  for (;;) {
+  for (size_t total = 0; total < kShare;) {
+    bytes.clear();
     const long r = c.socket.recv(bytes);
     if (r == 0) break;
-    if (r < 0) {
-      open = false;
-      break;
-    }
+    if (r < 0) return false;
+    total += static_cast<size_t>(r);
+    if (!take(c, bytes.data(), bytes.size())) return false;
   }
-  if (!bytes.empty()) wire::receive_bytes(c.in, bytes.data(), bytes.size());
-  wire::cut_frames(c.in, [&](plat::Buffer& b, const wire::Frame& f) { handle(c, f.id, b, f.end); });
-  return open;
+  return true;
+}
+
+// Handles every complete frame of the bytes so far. False, with a log line,
+// when a frame is past the limit: whole, or announced by the prefix of the
+// frame still coming, before its bytes pile up.
+bool LocalService::take(Connection& c, const uint8_t* data, size_t n) {
+  size_t too_long = 0;
+  auto fits = [&](size_t length) {
+    if (length > limits.max_frame_bytes && !too_long) too_long = length;
+    return !too_long;
+  };
+  wire::receive_bytes(c.in, data, n);
+  wire::cut_frames(c.in, [&](plat::Buffer& b, const wire::Frame& f) {
+    if (fits(f.length)) handle(c, f.id, b, f.end);
+  });
+  wire::FrameHeader h;
+  if (!too_long && !c.in.u16_next && read_frame_length(c.in.rr.data(), c.in.rr.tell(), c.in.writer, h))
+    fits(h.length);
+  if (too_long)
+    log("dropped connection " + std::to_string(c.id) + ": it announced a frame of " +
+        std::to_string(too_long) + " bytes, the limit is " + std::to_string(limits.max_frame_bytes));
+  return !too_long;
+}
+
+int LocalService::attach() {
+  Connection& c = conns_[next_id_];
+  c.id = next_id_++;
+  c.in.writer = wire::Writer::kClient;
+  c.in.u16_next = true;
+  c.opened_ms = c.last_ping_ms = now_ms();
+  return c.id;
+}
+
+bool LocalService::feed(int id, const uint8_t* data, size_t n) {
+  Connection* c = connection(id);
+  if (!c) return false;
+  if (take(*c, data, n)) return true;
+  close(id);
+  return false;
+}
+
+// The limits that hold between reads: the bytes waiting for a client that
+// does not read them, and the time a connection has to send its request.
+bool LocalService::within_limits(Connection& c, int64_t now) {
+  if (c.out.tell() > limits.max_pending_bytes) {
+    log("dropped connection " + std::to_string(c.id) + ": " + std::to_string(c.out.tell()) +
+        " bytes wait for it, the limit is " + std::to_string(limits.max_pending_bytes));
+    return false;
+  }
+  if (!c.accepted && now - c.opened_ms >= limits.handshake_timeout_ms) {
+    log("dropped connection " + std::to_string(c.id) + ": no ConnectionRequest within " +
+        std::to_string(limits.handshake_timeout_ms) + " ms");
+    return false;
+  }
+  return true;
 }
 
 // The message switch.
@@ -124,7 +204,8 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
     }
     return;
   }
-  ReceivedFrame frame{id, std::vector<uint8_t>(payload.data() + start, payload.data() + end)};
+  if (record_received)
+    c.received.push_back({id, std::vector<uint8_t>(payload.data() + start, payload.data() + end)});
   switch (id) {
     case kPing:
       if (c.ping_sent_ms >= 0) {
@@ -163,7 +244,6 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
                serve_blocks(c, id, payload, end)) {
       }
   }
-  c.received.push_back(std::move(frame));
 }
 
 // Sends what is waiting; keeps what the socket does not take now. False when

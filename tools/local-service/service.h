@@ -1,9 +1,9 @@
 #pragma once
 // The loopback service: a single-threaded stand-in for the online service on
-// 127.0.0.1. It accepts any number of clients, answers the ConnectionRequest,
-// runs the ping exchange and keeps what each connection sent, so tests (and a
-// person trying two games side by side) have a real peer. poll() does all the
-// work; call it between client frames.
+// 127.0.0.1. It accepts clients up to a limit, answers the ConnectionRequest
+// and runs the ping exchange, so tests (and a person trying two games side by
+// side) have a real peer; tests may have it keep what each connection sent.
+// poll() does all the work; call it between client frames, or after wait().
 //
 // To teach it a message: add a case to LocalService::handle (one switch over
 // the MessageId, with the per-connection record at hand).
@@ -37,8 +37,9 @@ struct Connection {
   plat::Buffer out;         // frames waiting to be sent, from 0 to out.tell()
   wire::WireCaches caches;  // the client's definitions, and ours towards it
   bool accepted = false;    // its ConnectionRequest arrived and was answered
+  int64_t opened_ms = 0;    // when it was accepted from the listener
   wire::ConnectionRequest request;
-  std::vector<ReceivedFrame> received;  // every frame after the ConnectionRequest, in order
+  std::vector<ReceivedFrame> received;  // with recording on: every frame after the ConnectionRequest
   int64_t ping_sent_ms = -1;            // when the unanswered ping left; -1 none
   int64_t last_ping_ms = 0;             // when the last ping left
   int64_t ping_ms = 0;                  // the last measured round trip
@@ -66,12 +67,31 @@ struct Account {
   std::string mail;
 };
 
+// What keeps a running service up under abuse; each refusal is logged.
+struct ServiceLimits {
+  // The longest frame a client may announce (L, the bytes after the prefix):
+  // above the longest message the protocol needs (an instance sync of 14
+  // variables with names and texts of 65535 bytes is under 2 MiB).
+  size_t max_frame_bytes = size_t{4} << 20;
+  // Bytes waiting for a client that does not read; past it the client is dropped.
+  size_t max_pending_bytes = size_t{8} << 20;
+  // Open connections; past it a new one is closed at once.
+  size_t max_connections = 512;
+  // A connection that has not sent its ConnectionRequest by then is closed.
+  int64_t handshake_timeout_ms = 10000;
+};
+
 class LocalService {
  public:
   // Time in milliseconds; tests may drive it by hand.
   std::function<int64_t()> now_ms;
   // Pings leave this often per connection; 0 turns them off.
   int64_t ping_interval_ms = 1000;
+  ServiceLimits limits;
+  // Keep every received frame for received(); off, the service keeps no history.
+  bool record_received = false;
+  // Where the service's log lines go (refusals, dropped clients); stderr by default.
+  std::function<void(const std::string&)> log;
 
   LocalService();
   // Listens on 127.0.0.1:port (0 picks a free port). False when it cannot.
@@ -79,8 +99,11 @@ class LocalService {
   int port() const { return listener_.port(); }
 
   // Accepts waiting clients, reads and handles what arrived, sends pings when
-  // due and sends what is waiting.
+  // due, sends what is waiting and drops clients past a limit.
   void poll();
+  // Waits until a socket has work (a client to accept, bytes to read, room to
+  // send what waits) or timeout_ms pass; a burst of work is served at once.
+  void wait(int timeout_ms);
 
   // Test API.
   std::vector<int> connections() const;
@@ -88,12 +111,20 @@ class LocalService {
   // Frames a message towards a connection; it leaves at the next poll.
   void send(int id, uint8_t message, const plat::Buffer& body);
   void send(int id, uint8_t message);
-  // What a connection sent (empty for an unknown one).
+  // What a connection sent, while record_received is on (empty for an unknown one).
   const std::vector<ReceivedFrame>& received(int id) const;
+  // Bytes the service holds in buffers for all its connections.
+  size_t buffered_bytes() const;
   // Sends a ping now (message 100, or 101 above 765 ms).
   void ping(int id);
   // Closes a connection from the service side.
   void close(int id);
+  // A connection without a socket, and bytes handed to it as if it had sent
+  // them (fuzzing and tests of the message handling); what the service sends
+  // it collects in its `out`. False, and the connection is closed, when the
+  // bytes break a limit.
+  int attach();
+  bool feed(int id, const uint8_t* data, size_t n);
 
   // Accounts and players (accounts.cpp, relay.cpp).
   kiv::PasswordSalts salts;                   // the same values as the client's
@@ -133,6 +164,8 @@ class LocalService {
  private:
   void accept_new();
   bool read(Connection& c);
+  bool take(Connection& c, const uint8_t* data, size_t n);
+  bool within_limits(Connection& c, int64_t now);
   void handle(Connection& c, uint8_t id, plat::Buffer& payload, size_t end);
   bool flush(Connection& c);
   void handle_login(Connection& c, plat::Buffer& p);

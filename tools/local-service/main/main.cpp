@@ -1,31 +1,70 @@
 // kivelo-local-service: the loopback service for trying the game without the
 // online service. Usage: kivelo-local-service [--port N] [--admin NAME]...
-// (port 25500 by default; each --admin names an account whose kicks, bans and
-// unbans are carried out; nobody by default)
-#include <chrono>
+// [limits]: port 25500 by default; each --admin names an account whose kicks,
+// bans and unbans are carried out (nobody by default); the limits are
+// --max-frame-bytes N, --max-pending-bytes N, --max-connections N and
+// --handshake-timeout-ms N (see ServiceLimits for their defaults).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/local-service/service.h"
 
+namespace {
+
+// A whole number from min up, or false.
+template <class T>
+bool parse_count(const char* text, unsigned long long min, T& out) {
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || v < min ||
+      v > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+    return false;
+  out = static_cast<T>(v);
+  return true;
+}
+
+int usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s [--port N] [--admin NAME]... [--max-frame-bytes N] [--max-pending-bytes N] "
+               "[--max-connections N] [--handshake-timeout-ms N]\n",
+               program);
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   int port = 25500;
   std::vector<std::string> admins;
+  kiv::local::ServiceLimits limits;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--port" && i + 1 < argc) {
-      port = std::atoi(argv[++i]);
-    } else if (a == "--admin" && i + 1 < argc) {
-      admins.push_back(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--admin NAME]...\n", argv[0]);
-      return 2;
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage(argv[0]);
+    const char* v = argv[++i];
+    bool ok = false;
+    if (a == "--port") {
+      ok = parse_count(v, 0, port) && port <= 65535;
+    } else if (a == "--admin") {
+      admins.push_back(v);
+      ok = true;
+    } else if (a == "--max-frame-bytes") {
+      ok = parse_count(v, 1, limits.max_frame_bytes);
+    } else if (a == "--max-pending-bytes") {
+      ok = parse_count(v, 1, limits.max_pending_bytes);
+    } else if (a == "--max-connections") {
+      ok = parse_count(v, 1, limits.max_connections);
+    } else if (a == "--handshake-timeout-ms") {
+      ok = parse_count(v, 1, limits.handshake_timeout_ms);
     }
+    if (!ok) return usage(argv[0]);
   }
   kiv::local::LocalService service;
+  service.limits = limits;
   service.lists.admins.insert(admins.begin(), admins.end());
   if (!service.listen(port)) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
@@ -33,8 +72,10 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on 127.0.0.1:%d\n", service.port());
   std::fflush(stdout);
+  // Waits on the sockets, so a burst of work is served at once; the short
+  // time-out keeps pings and the handshake time-out on time.
   for (;;) {
+    service.wait(10);
     service.poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
