@@ -38,7 +38,8 @@ struct Game : itest::Game {
 
 class ScoresServiceTest : public itest::LocalServiceTest {
  protected:
-  kiv::local::GameScores& lists = service.lists.games[wire::kDefaultGameId];
+  // The lists every game starts with, as the service program's options set them.
+  kiv::local::GameScores& lists = service.lists.defaults;
   Game* ann = nullptr;
   Game* bob = nullptr;
 

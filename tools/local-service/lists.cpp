@@ -117,7 +117,7 @@ void notify_friends_of(LocalService& s, const Connection& c, uint8_t message) {
 bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_t end) {
   if (serve_groups(c, id, p, end)) return true;
   const size_t length = end - p.tell();
-  auto game_of = [&]() -> GameScores& { return lists.games[c.request.game_id]; };
+  auto game_of = [&]() -> GameScores& { return lists.game(c.request.game_id); };
   switch (id) {
     case kAchievementReached: {
       if (length == 0 || !c.logged_in) return true;  // an unknown short name sends nothing
@@ -184,7 +184,7 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
 
 void LocalService::lists_login(Connection& c) {
   c.lists.user_id = user_id_of(lists.friends, c.name);
-  const GameScores& game = lists.games[c.request.game_id];
+  const GameScores& game = lists.game(c.request.game_id);
   for (const auto& [list, t] : game.highscores) {
     plat::Buffer body;
     body.write_u32(list);

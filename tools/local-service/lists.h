@@ -67,6 +67,9 @@ struct VersusRound {
 
 struct ListsState {
   std::map<double, GameScores> games;  // by the game identifier of the ConnectionRequest
+  // What every game's lists start with: a setting of the service (the program
+  // takes it from its command line); empty by default.
+  GameScores defaults;
   Friends friends;
   // Account names (never guests) whose kicks, bans and unbans are carried out.
   // A setting of the service; nobody is an administrator by default.
@@ -76,6 +79,9 @@ struct ListsState {
   std::map<double, std::map<uint32_t, float>> team_scores;  // by game, then team
   std::map<double, VersusRound> versus;                     // by game
   std::map<double, std::map<std::string, int32_t>> banned;  // by game: name to the ban's number
+
+  // A game's lists, made from the defaults the first time the game is seen.
+  GameScores& game(double id) { return games.try_emplace(id, defaults).first->second; }
 
   bool is_banned(double game, const std::string& name) const {
     auto it = banned.find(game);
