@@ -4,13 +4,11 @@
 # game must end in the world room and its last frame must not be blank.
 # Usage: smoke.sh WALKCHAT PNG_COLOURS LOCAL_SERVICE
 set -eu
+. "$(dirname "$0")/local_service.sh"
 dir=$(mktemp -d)
 svc=
 cleanup() {
-  if [ -n "$svc" ]; then
-    kill "$svc" 2>/dev/null || true
-    wait "$svc" 2>/dev/null || true
-  fi
+  stop "$svc"
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -24,17 +22,7 @@ fail() {
   exit 1
 }
 
-# Port 0: the service picks a free port and prints it.
-"$3" --port 0 >"$dir/service.log" 2>&1 &
-svc=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$dir/service.log")
-  [ -n "$port" ] && break
-  kill -0 "$svc" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the local service did not start"
+start_local_service "$3"
 
 # Both ports point at it, so the client tries nothing else.
 KIVELO_HOST=127.0.0.1 KIVELO_PORT=$port KIVELO_FALLBACK_PORT=$port \

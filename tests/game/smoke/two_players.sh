@@ -7,15 +7,10 @@
 # chat lines (label_check). The screenshot is kept at SHOT.
 # Usage: two_players.sh WALKCHAT PEER LABEL_CHECK LOCAL_SERVICE SHOT
 set -eu
+. "$(dirname "$0")/local_service.sh"
 dir=$(mktemp -d)
 svc=
 peer=
-stop() {
-  if [ -n "$1" ]; then
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-  fi
-}
 cleanup() {
   stop "$peer"
   stop "$svc"
@@ -32,16 +27,7 @@ fail() {
   exit 1
 }
 
-"$4" --port 0 >"$dir/service.log" 2>&1 &
-svc=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$dir/service.log")
-  [ -n "$port" ] && break
-  kill -0 "$svc" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the local service did not start"
+start_local_service "$4"
 
 "$2" "$port" Lab 45 "hi there watcher" 60 >"$dir/peer.out" 2>&1 &
 peer=$!
