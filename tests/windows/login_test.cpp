@@ -45,6 +45,13 @@ class LoginTest : public WindowsTest {
     return name.empty() || (it != client->accounts.login_accounts.end() && it->second != -1);
   }
   int focused() { return layout().input_state().focused; }
+  // Fills in the registration window, the password twice.
+  void fill_registration(const std::string& name, const std::string& mail) {
+    set_text(el(wt_register, "register.username"), name);
+    set_text(el(wt_register, "register.mail"), mail);
+    set_text(el(wt_register, "register.password"), "secret1");
+    set_text(el(wt_register, "register.password-again"), "secret1");
+  }
   void register_account(const std::string& name, const std::string& password) {
     client->kiv_register(name, password, password, name + "@example.com", -1);
     ASSERT_TRUE(run_until([&] { return service.accounts.count(name) == 1; }));
@@ -185,10 +192,7 @@ TEST_F(LoginTest, RegistrationOnItsOwnEndsWithAMessage) {
   w().kiv_show_set_constant(std::string("txt_registration_complete"), std::string("Welcome!"));
   w().kiv_show_register();
   frames(40);
-  set_text(el(wt_register, "register.username"), "Finn");
-  set_text(el(wt_register, "register.mail"), "finn@example.com");
-  set_text(el(wt_register, "register.password"), "secret1");
-  set_text(el(wt_register, "register.password-again"), "secret1");
+  fill_registration("Finn", "finn@example.com");
   press(el(wt_register, "register.register"));
   EXPECT_EQ(w().accounts().password, "") << "not kept once the request is framed";
   ASSERT_TRUE(run_until([&] { return w().kiv_show_isopen(wt_message) == 1; }));
@@ -223,10 +227,7 @@ TEST_F(LoginTest, RegistrationFromTheLoginWindowLogsInWithTheNewAccount) {
   open_login();
   press(el(wt_login, "login.register"));
   frames(40);
-  set_text(el(wt_register, "register.username"), "Hana");
-  set_text(el(wt_register, "register.mail"), "hana@example.com");
-  set_text(el(wt_register, "register.password"), "secret1");
-  set_text(el(wt_register, "register.password-again"), "secret1");
+  fill_registration("Hana", "hana@example.com");
   press(el(wt_register, "register.register"));
   ASSERT_TRUE(run_until([&] { return client->kiv_info_isloggedin() == 1; }));
   EXPECT_EQ(client->kiv_self_isguest(), 0);
