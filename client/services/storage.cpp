@@ -26,6 +26,22 @@ const plat::Value* lookup(const IniStore& map, const std::string& key) {
   return it == map.end() ? nullptr : &it->second;
 }
 
+bool is_real(const IniStore& map, const std::string& key) {
+  const plat::Value* v = lookup(map, key);
+  return v && v->is_number();
+}
+
+// A missing entry, or one of the other kind, reads as 0 or "".
+double real_of(const IniStore& map, const std::string& key) {
+  const plat::Value* v = lookup(map, key);
+  return v && v->is_number() ? v->raw_number() : 0;
+}
+
+std::string string_of(const IniStore& map, const std::string& key) {
+  const plat::Value* v = lookup(map, key);
+  return v && v->is_text() ? v->raw_text() : std::string();
+}
+
 }  // namespace
 
 double Client::XKiv_ini_write(IniStore& map, const std::string& key, const plat::Value& value) {
@@ -108,19 +124,14 @@ double Client::XServer_ini_game_exists(const std::string& key) const {
   return store.ini_game.count(key) != 0;
 }
 
-double Client::XServer_ini_game_isreal(const std::string& key) const {
-  const plat::Value* v = lookup(store.ini_game, key);
-  return v && v->is_number();
-}
+double Client::XServer_ini_game_isreal(const std::string& key) const { return is_real(store.ini_game, key); }
 
 double Client::XServer_ini_game_read_real(const std::string& key) const {
-  const plat::Value* v = lookup(store.ini_game, key);
-  return v && v->is_number() ? v->raw_number() : 0;
+  return real_of(store.ini_game, key);
 }
 
 std::string Client::XServer_ini_game_read_string(const std::string& key) const {
-  const plat::Value* v = lookup(store.ini_game, key);
-  return v && v->is_text() ? v->raw_text() : std::string();
+  return string_of(store.ini_game, key);
 }
 
 // ---- the player store: no connection check; messages 12 and 17
@@ -172,18 +183,15 @@ double Client::XServer_ini_player_exists(const std::string& key) const {
 }
 
 double Client::XServer_ini_player_isreal(const std::string& key) const {
-  const plat::Value* v = lookup(store.ini_player, key);
-  return v && v->is_number();
+  return is_real(store.ini_player, key);
 }
 
 double Client::XServer_ini_player_read_real(const std::string& key) const {
-  const plat::Value* v = lookup(store.ini_player, key);
-  return v && v->is_number() ? v->raw_number() : 0;
+  return real_of(store.ini_player, key);
 }
 
 std::string Client::XServer_ini_player_read_string(const std::string& key) const {
-  const plat::Value* v = lookup(store.ini_player, key);
-  return v && v->is_text() ? v->raw_text() : std::string();
+  return string_of(store.ini_player, key);
 }
 
 // Every entry: its store key's characters plus its value's weight.
