@@ -7,7 +7,6 @@
 namespace kiv::test {
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
 
 TEST_F(ClientTest, StepBeforeSettingsOnlyTicksTheWindows) {
   int ticks = 0;

@@ -16,6 +16,9 @@ namespace kiv::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// The arguments of each call a recorder script saw.
+using Calls = std::vector<std::vector<plat::Value>>;
+
 // The sockets as a script: every send takes what the next entry of
 // send_results says (-1 error, 0 nothing, n up to n bytes; no entry: all).
 struct FakeSockets {
@@ -58,6 +61,12 @@ inline Bytes u64(uint64_t v) {
   return b;
 }
 
+inline Bytes f32(float v) {
+  Bytes b(4);
+  std::memcpy(b.data(), &v, 4);
+  return b;
+}
+
 inline Bytes f64(double v) {
   Bytes b(8);
   std::memcpy(b.data(), &v, 8);
@@ -73,6 +82,11 @@ inline Bytes wire_string(const std::string& s) {
 inline Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// The service's definition of a player-id slot: the 64-bit id as two halves.
+inline Bytes player_slot(uint8_t slot, uint64_t id) {
+  return frame(140, Bytes{slot} + u32(static_cast<uint32_t>(id)) + u32(static_cast<uint32_t>(id >> 32)));
 }
 
 // One frame the client wrote.
@@ -155,6 +169,20 @@ class ClientTest : public testing::Test {
     b.write_bytes(bytes.data(), bytes.size());
     plat::NetEvent e{plat::network_type_data, c.conn.socket, &b, bytes.size()};
     c.kiv_network(e);
+  }
+
+  // The frames arrive, then one step of the client.
+  void step(const Bytes& frames) {
+    receive(frames);
+    c.kiv_step();
+  }
+
+  // What the client sent since the last call, after a flush.
+  Bytes flushed() {
+    c.XServer_flush();
+    Bytes out = net.sent;
+    net.sent.clear();
+    return out;
   }
 
   plat::ScriptHandle recorder(const std::string& name, std::vector<std::vector<plat::Value>>& calls) {

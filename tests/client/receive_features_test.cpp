@@ -5,7 +5,6 @@
 namespace kiv::test {
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
 
 TEST_F(ClientTest, RepeatedDefinitionsKeepTheFirstRecord) {
   set_up();

@@ -4,7 +4,6 @@
 namespace kiv::test {
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
 
 TEST_F(ClientTest, SplitFrameWaitsForItsRest) {
   set_up();

@@ -2,11 +2,10 @@
 // through its real input: a player registers an account in the registration
 // window and is logged in with it; another logs in with that account through
 // the login window after a wrong password.
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "game_fixture.h"
+#include "loopback.h"
 #include "tools/local-service/service.h"
 
 namespace game_test {
@@ -17,13 +16,8 @@ using win::wt_register;
 
 constexpr double kAccountX = 320, kAccountY = 150;
 
-struct Player {
-  explicit Player(int port) {
-    std::string error;
-    g = game::build_game(host.engine, test_options(port), &error);
-    EXPECT_TRUE(g) << error;
-  }
-  plat::Engine& e() { return host.engine; }
+struct Player : GameOnHost {
+  using GameOnHost::GameOnHost;
   win::Windows& w() { return *g->windows; }
   int el(int type, const char* name) { return w().wle().wle_find(w().slot(type).root, name); }
   std::string text(int e) { return w().wle().get(e, wle::prop::text).text(); }
@@ -37,8 +31,6 @@ struct Player {
     host.input.click((l.num(e, wle::prop::x1) + l.num(e, wle::prop::x2)) / 2,
                      (l.num(e, wle::prop::y1) + l.num(e, wle::prop::y2)) / 2);
   }
-  plat::HeadlessHost host;
-  std::unique_ptr<game::Game> g;
 };
 
 class AccountTest : public ::testing::Test {
@@ -55,12 +47,7 @@ class AccountTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) frame(p);
   }
   bool run_until(Player& p, const std::function<bool()>& done, int limit = 400) {
-    for (int i = 0; i < limit; ++i) {
-      frame(p);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return loopback::run_until([&] { frame(p); }, done, limit);
   }
   // From the start to the login screen, then a click on the account button.
   void open_login(Player& p) {

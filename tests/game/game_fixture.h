@@ -38,6 +38,27 @@ inline game::GameOptions test_options(int port) {
   return o;
 }
 
+// The texts of the message boxes the game asked for, in order.
+inline std::vector<std::string> messages_of(const plat::HeadlessHost& host) {
+    std::vector<std::string> out;
+    for (const auto& r : host.dialogs.requests())
+      if (r.kind == "message") out.push_back(r.text);
+    return out;
+}
+
+// One game on its own headless host, its client pointed at the loopback `port`.
+struct GameOnHost {
+  explicit GameOnHost(int port) {
+    std::string error;
+    g = game::build_game(host.engine, test_options(port), &error);
+    EXPECT_TRUE(g) << error;
+  }
+  plat::Engine& e() { return host.engine; }
+
+  plat::HeadlessHost host;
+  std::unique_ptr<game::Game> g;
+};
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { build(free_port()); }
@@ -64,12 +85,7 @@ class GameTest : public ::testing::Test {
   T* first(int type) {
     return dynamic_cast<T*>(e().first(type));
   }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    for (const auto& r : host.dialogs.requests())
-      if (r.kind == "message") out.push_back(r.text);
-    return out;
-  }
+  std::vector<std::string> messages() const { return messages_of(host); }
   int text_inputs() const {
     int n = 0;
     for (const auto& r : host.dialogs.requests()) n += r.kind == "get_string";

@@ -1,11 +1,10 @@
 // Whole games against the local service over loopback: the guest login of the
 // login screen, and two players who see each other's avatars walk and who
 // chat through the world room's chat entry.
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "game_fixture.h"
+#include "loopback.h"
 #include "tools/local-service/service.h"
 
 namespace game_test {
@@ -13,30 +12,16 @@ namespace {
 
 constexpr double kGuestX = 320, kGuestY = 230, kCharX = 320, kCharY = 170, kAcceptX = 320, kAcceptY = 290;
 
-// One game on its own headless host.
-struct Player {
-  explicit Player(int port) {
-    std::string error;
-    g = game::build_game(host.engine, test_options(port), &error);
-    EXPECT_TRUE(g) << error;
-  }
-  plat::Engine& e() { return host.engine; }
+struct Player : GameOnHost {
+  using GameOnHost::GameOnHost;
   kiv::Client* client() { return g->client.get(); }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    for (const auto& r : host.dialogs.requests())
-      if (r.kind == "message") out.push_back(r.text);
-    return out;
-  }
+  std::vector<std::string> messages() const { return messages_of(host); }
   // This game's avatar of the other player, when there is exactly one.
   game::ObjPlayerOther* other() {
     auto list = e().instances(g->type.objPlayerOther);
     return list.size() == 1 ? dynamic_cast<game::ObjPlayerOther*>(list[0]) : nullptr;
   }
   game::ObjPlayer* own() { return dynamic_cast<game::ObjPlayer*>(e().first(g->type.objPlayer)); }
-
-  plat::HeadlessHost host;
-  std::unique_ptr<game::Game> g;
 };
 
 class OnlineTest : public ::testing::Test {
@@ -61,12 +46,7 @@ class OnlineTest : public ::testing::Test {
   }
   // Frames until the condition holds (bounded); the sleep lets loopback bytes land.
   bool run_until(const std::function<bool()>& done, int limit = 400) {
-    for (int i = 0; i < limit; ++i) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return loopback::run_until([&] { frame(); }, done, limit);
   }
   // Starts the game (its controller connects) and goes to the login screen.
   void to_login(Player& p) {

@@ -88,12 +88,7 @@ class AbuseTest : public itest::LocalServiceTest {
   }
   // Polls the service alone (no game is stepped) until the condition holds.
   bool poll_until(const std::function<bool()>& done, int rounds = 400) {
-    for (int i = 0; i < rounds; ++i) {
-      service.poll();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return loopback::run_until([&] { service.poll(); }, done, rounds);
   }
   bool logged(const std::string& line) const {
     return std::find(service_log.begin(), service_log.end(), line) != service_log.end();

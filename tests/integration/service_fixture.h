@@ -3,15 +3,14 @@
 // headless games, each with its client, stepped in turn against it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "client/client.h"
+#include "loopback.h"
 #include "platform/headless/host.h"
 #include "tools/local-service/service.h"
 
@@ -112,12 +111,7 @@ class LocalServiceTest : public testing::Test {
 
   // Steps until the condition holds (bounded); the sleep lets loopback bytes land.
   bool run_until(const std::function<bool()>& done, int frames = 400) {
-    for (int i = 0; i < frames; ++i) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return loopback::run_until([&] { frame(); }, done, frames);
   }
 
  private:

@@ -8,13 +8,6 @@
 namespace kiv::test {
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
-
-// A player definition: slot, then the 64-bit id as two u32 halves.
-Bytes define_player(uint8_t slot, uint64_t id) {
-  return frame(140, Bytes{slot} + u32(static_cast<uint32_t>(id)) + u32(static_cast<uint32_t>(id >> 32)));
-}
-
 Bytes chat_from(uint8_t slot, uint32_t colour, const std::string& text) {
   return frame(10, Bytes{slot} + u32(colour) + wire_string(text));
 }
@@ -25,12 +18,6 @@ class ChatTest : public ClientTest {
     set_up();
     c.accounts.name = "me";
     c.accounts.player_id = 42;
-  }
-  Bytes flushed() {
-    c.XServer_flush();
-    Bytes out = net.sent;
-    net.sent.clear();
-    return out;
   }
 };
 
@@ -159,8 +146,8 @@ TEST_F(ChatReceiveTest, ReceivedLinesEnterTheHistoryAndTheSendersInstance) {
   c.kiv_init(controller);
   const int player = engine.add_object<plat::Instance>("objPlayer");
   c.kiv_settings(1, 1, player, other);
-  receive(frame(1) + define_player(2, 7) + define_player(3, 65535) + define_player(4, 65534) +
-          define_player(5, 99) + define_player(6, 8) + frame(5, Bytes{0, 2} + wire_string("Ann")) +
+  receive(frame(1) + player_slot(2, 7) + player_slot(3, 65535) + player_slot(4, 65534) +
+          player_slot(5, 99) + player_slot(6, 8) + frame(5, Bytes{0, 2} + wire_string("Ann")) +
           frame(5, Bytes{0, 6} + wire_string("Bob")));
   c.kiv_step();
   ASSERT_EQ(engine.count(other), 2);

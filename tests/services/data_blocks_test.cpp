@@ -8,14 +8,7 @@
 namespace kiv::test {
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
 constexpr double kBlock = 7;
-
-Bytes f32(float v) {
-  Bytes b(4);
-  std::memcpy(b.data(), &v, 4);
-  return b;
-}
 
 class BlockTest : public ClientTest {
  protected:
@@ -36,15 +29,7 @@ class BlockTest : public ClientTest {
                             (bytes ? u32(static_cast<uint32_t>(bytes->size())) + *bytes : u32(0xFFFFFFFF)));
     receive(in);
     c.kiv_step();
-    sent();
-  }
-
-  // What the client sent since the last call.
-  Bytes sent() {
-    c.XServer_flush();
-    Bytes out = net.sent;
-    net.sent.clear();
-    return out;
+    flushed();
   }
 
   const std::vector<uint8_t>& bytes(double block) {
@@ -220,20 +205,20 @@ TEST_F(BlockTest, CloseSendsTheChangedRangeOrTheRelease) {
     open(kBlock, &loaded, k.lock, k.lock_byte);
     k.writes(c);
     c.kiv_bdb_close(kBlock);
-    EXPECT_EQ(sent(), k.sent);
+    EXPECT_EQ(flushed(), k.sent);
     EXPECT_FALSE(c.blocks.blocks[7].open);
     EXPECT_TRUE(messages().empty());
 
     // A second close finds the block closed and has nothing left to send.
     c.kiv_bdb_close(kBlock);
     EXPECT_EQ(messages(), std::vector<std::string>{"Binary Data Block: Trying to access a closed block."});
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(flushed().empty());
     engine.log().clear();
 
     // Nor does a later unlocked open: the lock was given back.
     open(kBlock, &loaded);
     c.kiv_bdb_close(kBlock);
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(flushed().empty());
   }
 }
 
@@ -246,13 +231,13 @@ TEST_F(BlockTest, CloseDebugLinesAndALargeRange) {
   EXPECT_TRUE(log.has_debug_line("Resizing send buffer to fit 602 more bytes"));
   EXPECT_TRUE(log.has_debug_line("Sending bytes: 614"));
   EXPECT_TRUE(log.has_debug_line("Closing BDB 7"));
-  EXPECT_EQ(sent(), client_frame(77, u32(7) + u32(0) + u32(602) + wire_string(text)));
+  EXPECT_EQ(flushed(), client_frame(77, u32(7) + u32(0) + u32(602) + wire_string(text)));
 }
 
 TEST_F(BlockTest, OpenSendsItsRequestAndRunsTheScriptOnArrival) {
   c.kiv_bdb_open(3, 0.0, on_open);
   c.kiv_bdb_open(-2, 1.0, on_open);
-  EXPECT_EQ(sent(), client_frame(75, u32(3)) + client_frame(76, u32(0xFFFFFFFE)));
+  EXPECT_EQ(flushed(), client_frame(75, u32(3)) + client_frame(76, u32(0xFFFFFFFE)));
   EXPECT_TRUE(opened.empty());
   receive(frame(75, u32(3) + u32(2) + Bytes{8, 9}));
   c.kiv_step();
@@ -292,7 +277,7 @@ TEST_F(BlockTest, BlocksNeverOpenedOnlyShowTheClosedBlockMessage) {
   c.kiv_bdb_write_hex(5, "ff");
   EXPECT_EQ(messages(), std::vector<std::string>(11, closed));
   EXPECT_TRUE(c.blocks.blocks.empty());
-  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(flushed().empty());
 
   // A closed block still works on its record, with the message each time.
   open(5, nullptr);

@@ -2,7 +2,6 @@
 // readers over what the service sent, the exact requests that leave for it,
 // and the callbacks of its events.
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -14,19 +13,6 @@ namespace {
 // The definition of slot 2 for the PlayerId 2^32 + 5, as the client writes it.
 const Bytes kSlotDefinition{0x14, 0x8C, 0x02, 0x05, 0, 0, 0, 0x01, 0, 0, 0};
 
-using Calls = std::vector<std::vector<plat::Value>>;
-
-Bytes f32(float v) {
-  Bytes b(4);
-  std::memcpy(b.data(), &v, 4);
-  return b;
-}
-
-// The service's definition of a player-id slot.
-Bytes player_slot(uint8_t slot, uint64_t id) {
-  return frame(140, Bytes{slot} + u32(static_cast<uint32_t>(id)) + u32(static_cast<uint32_t>(id >> 32)));
-}
-
 Bytes session(uint32_t id, uint8_t type, uint8_t players, const std::string& tag) {
   return u32(id) + Bytes{type, players} + wire_string(tag);
 }
@@ -34,16 +20,6 @@ Bytes session(uint32_t id, uint8_t type, uint8_t players, const std::string& tag
 class GroupsTest : public ClientTest {
  protected:
   void SetUp() override { set_up(); }
-  void step(const Bytes& frames) {
-    receive(frames);
-    c.kiv_step();
-  }
-  Bytes flushed() {
-    c.XServer_flush();
-    Bytes out = net.sent;
-    net.sent.clear();
-    return out;
-  }
   // Another player in join order, with its "team" variable when given.
   void add_player(wire::PlayerId id, std::optional<plat::Value> team) {
     PlayerRecord p;

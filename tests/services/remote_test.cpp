@@ -7,20 +7,11 @@
 namespace kiv::test {
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
-
 Bytes s32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
 
 class RemoteTest : public ClientTest {
  protected:
   void SetUp() override { set_up(); }
-
-  Bytes sent() {
-    c.XServer_flush();
-    Bytes out = net.sent;
-    net.sent.clear();
-    return out;
-  }
 };
 
 // Three rooms (0, 1, 2) and one sound (0); the game runs in room 1.
@@ -140,7 +131,7 @@ TEST_F(RemoteTest, ResourceReportsListEachKindByIndex) {
     SCOPED_TRACE(static_cast<int>(k.kind));
     receive(frame(20, Bytes{k.kind}));
     c.kiv_step();
-    EXPECT_EQ(sent(), k.sent);
+    EXPECT_EQ(flushed(), k.sent);
   }
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(c.remote.sprite_resource, plat::Value("sprHit"));
@@ -150,7 +141,7 @@ TEST_F(RemoteTest, AReportCoversTheFirstThousandIndicesOnly) {
   for (int i = 0; i < 1002; ++i) engine.resources().sound_add(plat::SoundInfo{"s" + std::to_string(i), ""});
   receive(frame(20, Bytes{0}));
   c.kiv_step();
-  const Bytes out = sent();
+  const Bytes out = flushed();
   const Bytes last = client_frame(20, Bytes{0} + s32(999) + wire_string("s999"));
   ASSERT_GE(out.size(), last.size());
   EXPECT_EQ(Bytes(out.end() - static_cast<long>(last.size()), out.end()), last);
@@ -165,7 +156,7 @@ TEST_F(RemoteTest, SpriteNameTravelsAsText) {
   c.XServer_set_resource_spritename(12.5);
   c.XServer_set_resource_sprite(3, 1, 1, 0, 0, 0, 0, 0, 0);
   const Bytes zeros = s32(1) + s32(1) + s32(0) + s32(0) + s32(0) + s32(0) + s32(0) + s32(0);
-  EXPECT_EQ(sent(), client_frame(31, s32(2) + wire_string("0") + zeros) +
+  EXPECT_EQ(flushed(), client_frame(31, s32(2) + wire_string("0") + zeros) +
                         client_frame(31, s32(3) + wire_string("12.50") + zeros));
 }
 
@@ -211,9 +202,9 @@ TEST_F(RemoteTest, UpdateAnswerAndTheUnsupportedUpdateScripts) {
 
 TEST_F(RemoteTest, VersionMessageCarriesTheGameVersion) {
   c.kiv_setversion(1.25);
-  EXPECT_EQ(sent(), client_frame(65, f64(1.25)));
+  EXPECT_EQ(flushed(), client_frame(65, f64(1.25)));
   c.kiv_settings(1, "2.5", -1, -1);
-  EXPECT_EQ(sent(), client_frame(65, f64(2.5)));
+  EXPECT_EQ(flushed(), client_frame(65, f64(2.5)));
 }
 
 TEST_F(RemoteTest, StartedByAnUpdateOnlyForExactlyMinusUpdateFirst) {
@@ -249,7 +240,7 @@ TEST_F(RemoteTest, DataUpdateRequestsAndTheirResults) {
     EXPECT_LE(id, 2147483647);
     EXPECT_EQ(id, std::floor(id));
   }
-  EXPECT_EQ(sent(),
+  EXPECT_EQ(flushed(),
             client_frame(144, s32(static_cast<int32_t>(first)) + s32(5) + s32(-6) + wire_string("which")) +
                 client_frame(144, s32(static_cast<int32_t>(second)) + s32(7) + s32(8) + wire_string("9.50")));
 
@@ -260,7 +251,7 @@ TEST_F(RemoteTest, DataUpdateRequestsAndTheirResults) {
   EXPECT_EQ(results[1][0].number(), first);
 
   c.kiv_optimize_set_sending_policy(-2, 300);
-  EXPECT_EQ(sent(), client_frame(143, s32(-2) + Bytes{44}));
+  EXPECT_EQ(flushed(), client_frame(143, s32(-2) + Bytes{44}));
 }
 
 TEST_F(RemoteTest, LocationIsStoredAndTheTokenReachesOnlyItsCallback) {

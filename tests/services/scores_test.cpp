@@ -6,8 +6,6 @@
 namespace kiv::test {
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
-
 Bytes definition(uint8_t message, uint32_t id, const std::string& text, const std::string& short_name) {
   return frame(message, u32(id) + wire_string(text) + wire_string(short_name));
 }
@@ -25,16 +23,6 @@ class ScoresTest : public ClientTest {
   void SetUp() override {
     set_up();
     c.accounts.name = "Ann";
-  }
-  void step(const Bytes& frames) {
-    receive(frames);
-    c.kiv_step();
-  }
-  Bytes flushed() {
-    c.XServer_flush();
-    Bytes out = net.sent;
-    net.sent.clear();
-    return out;
   }
 };
 

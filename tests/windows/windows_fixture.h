@@ -3,14 +3,13 @@
 // service windows, connected to the local service over loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/client.h"
+#include "loopback.h"
 #include "platform/headless/host.h"
 #include "tools/local-service/service.h"
 #include "windows/windows.h"
@@ -86,12 +85,7 @@ class WindowsTest : public ::testing::Test {
   }
   // Frames until the condition holds (bounded); the sleep lets loopback bytes land.
   bool run_until(const std::function<bool()>& done, int limit = 400) {
-    for (int i = 0; i < limit; ++i) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return loopback::run_until([&] { frame(); }, done, limit);
   }
   // A press on the middle of an element; the events are handled in that frame.
   void press(int element) {
