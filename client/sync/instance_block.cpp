@@ -67,13 +67,9 @@ int write_instance_block(plat::Buffer& body, double object_index, double x, doub
     case Form::kSame:
       body.write_u16(static_cast<uint32_t>(xi));
       break;
-    case Form::kPacked: {
-      const uint32_t p = static_cast<uint32_t>(xi) + static_cast<uint32_t>(yi) * 4096;
-      body.write_u8(p >> 16);
-      body.write_u8((p >> 8) & 255);
-      body.write_u8(p & 255);
+    case Form::kPacked:
+      write_u24(body, static_cast<uint32_t>(xi) + static_cast<uint32_t>(yi) * 4096);
       break;
-    }
     case Form::kWide:
       body.write_s32(xi);
       body.write_s32(yi);
@@ -118,9 +114,7 @@ InstanceBlockHeader read_instance_block(plat::Buffer& b) {
         s.x = s.y = b.read_u16();
         break;
       case 2: {
-        uint32_t p = static_cast<uint32_t>(b.read_u8()) << 16;
-        p |= static_cast<uint32_t>(b.read_u8()) << 8;
-        p |= b.read_u8();
+        const uint32_t p = read_u24(b);
         s.x = p % 4096;
         s.y = (p >> 12) % 4096;
         break;

@@ -62,19 +62,24 @@ Motion motion12_unpack(uint32_t p) {
   return {static_cast<double>(p & 4095) / 11.0, static_cast<double>((p >> 12) & 4095) / 80.0 - 25.6};
 }
 
-void write_motion12(plat::Buffer& b, double direction, double speed) {
-  uint32_t p = motion12_pack(direction, speed);
-  b.write_u8(p >> 16);
-  b.write_u8((p >> 8) & 255);
-  b.write_u8(p & 255);
+void write_u24(plat::Buffer& b, uint32_t v) {
+  b.write_u8(v >> 16);
+  b.write_u8((v >> 8) & 255);
+  b.write_u8(v & 255);
 }
 
-Motion read_motion12(plat::Buffer& b) {
-  uint32_t p = static_cast<uint32_t>(b.read_u8()) << 16;
-  p |= static_cast<uint32_t>(b.read_u8()) << 8;
-  p |= b.read_u8();
-  return motion12_unpack(p);
+uint32_t read_u24(plat::Buffer& b) {
+  uint32_t v = static_cast<uint32_t>(b.read_u8()) << 16;
+  v |= static_cast<uint32_t>(b.read_u8()) << 8;
+  v |= b.read_u8();
+  return v;
 }
+
+void write_motion12(plat::Buffer& b, double direction, double speed) {
+  write_u24(b, motion12_pack(direction, speed));
+}
+
+Motion read_motion12(plat::Buffer& b) { return motion12_unpack(read_u24(b)); }
 
 uint8_t motion_nibble_pack(double direction, double speed) {
   long d = std::lround(normalize_direction(direction) / 22.5) & 15;
@@ -118,10 +123,7 @@ int XServer_write4d(plat::Buffer& body, int mask, double x_in, double y_in, doub
       body.write_u8(y / 2);
     } else if (in_range(x, 0, 4095) && in_range(y, 0, 4095)) {
       m |= kCombinedPack3;
-      uint32_t p = static_cast<uint32_t>(x + y * 4096);
-      body.write_u8(p >> 16);
-      body.write_u8((p >> 8) & 255);
-      body.write_u8(p & 255);
+      write_u24(body, static_cast<uint32_t>(x + y * 4096));
     } else if (in_range(x, 0, 65535) && in_range(y, 0, 65535)) {
       m |= kXU16 | kYU16;
       body.write_u16(x);
@@ -191,9 +193,7 @@ bool read_compact4d(plat::Buffer& b, size_t frame_end, int m, Position4D& pos) {
   if (x_form == 3) {
     switch (y_form) {
       case 0: {
-        uint32_t v = static_cast<uint32_t>(b.read_u8()) << 16;
-        v |= static_cast<uint32_t>(b.read_u8()) << 8;
-        v |= b.read_u8();
+        const uint32_t v = read_u24(b);
         p.x = v % 4096;
         p.y = (v >> 12) % 4096;
         break;

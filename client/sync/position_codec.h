@@ -66,6 +66,11 @@ bool is_multiple_of_22_5(double direction);
 // not-a-number gives 0.
 int32_t whole_coordinate(double v);
 
+// A 24-bit number in three bytes, high byte first (Motion12 and the packed
+// pair of 12-bit coordinates).
+void write_u24(plat::Buffer& b, uint32_t v);
+uint32_t read_u24(plat::Buffer& b);
+
 // The 24-bit Motion12 number: speed number in the high 12 bits, direction
 // number in the low 12.
 uint32_t motion12_pack(double direction, double speed);
