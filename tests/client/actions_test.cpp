@@ -7,7 +7,6 @@
 namespace kiv::test {
 namespace {
 
-
 TEST_F(ClientTest, StepBeforeSettingsOnlyTicksTheWindows) {
   int ticks = 0;
   c.windows.tick = [&] { ++ticks; };
@@ -244,9 +243,8 @@ TEST_F(ClientTest, NumbersOutOfRangeInRecordsAndFlagsSelectNothing) {
   c.act.actions.push_back(ActionRecord{40, 3, {1e20}, {}});
   c.XServer_script_push(-1e20);
   c.act.actions.push_back(ActionRecord{10, 5, {1, 1e20, 2}, {}});
-  c.kiv_script_set_p2p(engine.add_script("p2p", [](plat::Instance*, const std::vector<plat::Value>&) {
-    return plat::Value(0.0);
-  }));
+  c.kiv_script_set_p2p(engine.add_script(
+      "p2p", [](plat::Instance*, const std::vector<plat::Value>&) { return plat::Value(0.0); }));
   c.kiv_step();
   c.kiv_step();
   EXPECT_TRUE(shown.empty());

@@ -5,7 +5,6 @@
 namespace kiv::test {
 namespace {
 
-
 TEST_F(ClientTest, RepeatedDefinitionsKeepTheFirstRecord) {
   set_up();
   receive(frame(40, u32(7) + wire_string("First") + wire_string("win")) +

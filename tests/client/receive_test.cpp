@@ -4,7 +4,6 @@
 namespace kiv::test {
 namespace {
 
-
 TEST_F(ClientTest, SplitFrameWaitsForItsRest) {
   set_up();
   const Bytes f = frame(16, wire_string(std::string(295, 'e')));  // 300 bytes in all

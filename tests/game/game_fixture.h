@@ -40,10 +40,10 @@ inline game::GameOptions test_options(int port) {
 
 // The texts of the message boxes the game asked for, in order.
 inline std::vector<std::string> messages_of(const plat::HeadlessHost& host) {
-    std::vector<std::string> out;
-    for (const auto& r : host.dialogs.requests())
-      if (r.kind == "message") out.push_back(r.text);
-    return out;
+  std::vector<std::string> out;
+  for (const auto& r : host.dialogs.requests())
+    if (r.kind == "message") out.push_back(r.text);
+  return out;
 }
 
 // One game on its own headless host, its client pointed at the loopback `port`.

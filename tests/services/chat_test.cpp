@@ -146,8 +146,8 @@ TEST_F(ChatReceiveTest, ReceivedLinesEnterTheHistoryAndTheSendersInstance) {
   c.kiv_init(controller);
   const int player = engine.add_object<plat::Instance>("objPlayer");
   c.kiv_settings(1, 1, player, other);
-  receive(frame(1) + player_slot(2, 7) + player_slot(3, 65535) + player_slot(4, 65534) +
-          player_slot(5, 99) + player_slot(6, 8) + frame(5, Bytes{0, 2} + wire_string("Ann")) +
+  receive(frame(1) + player_slot(2, 7) + player_slot(3, 65535) + player_slot(4, 65534) + player_slot(5, 99) +
+          player_slot(6, 8) + frame(5, Bytes{0, 2} + wire_string("Ann")) +
           frame(5, Bytes{0, 6} + wire_string("Bob")));
   c.kiv_step();
   ASSERT_EQ(engine.count(other), 2);

@@ -157,7 +157,7 @@ TEST_F(RemoteTest, SpriteNameTravelsAsText) {
   c.XServer_set_resource_sprite(3, 1, 1, 0, 0, 0, 0, 0, 0);
   const Bytes zeros = s32(1) + s32(1) + s32(0) + s32(0) + s32(0) + s32(0) + s32(0) + s32(0);
   EXPECT_EQ(flushed(), client_frame(31, s32(2) + wire_string("0") + zeros) +
-                        client_frame(31, s32(3) + wire_string("12.50") + zeros));
+                           client_frame(31, s32(3) + wire_string("12.50") + zeros));
 }
 
 TEST_F(RemoteTest, UpdateAnswerAndTheUnsupportedUpdateScripts) {
