@@ -56,10 +56,7 @@ struct Game : itest::Game {
 
   Game(int port, const std::string& name) : itest::Game(port, {.players = true}) {
     client->kiv_login_set_username(name);
-    client->kiv_login_execute(engine.add_script("on_login", [this](plat::Instance*, const auto& a) {
-      logins += a.at(0).number() == 0;
-      return plat::Value(0.0);
-    }));
+    client->kiv_login_execute(success_counter("on_login", logins));
   }
   double id() { return static_cast<double>(client->kiv_self_playerid()); }
 };

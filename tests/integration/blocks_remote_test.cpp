@@ -22,19 +22,9 @@ struct Game : itest::Game {
   plat::ScriptHandle on_open = -1, on_login = -1;
 
   explicit Game(int port) : itest::Game(port) {
-    on_open = engine.add_script("on_open", [this](plat::Instance*, const std::vector<plat::Value>& a) {
-      opened.push_back(a.at(0).number());
-      return plat::Value(0.0);
-    });
-    on_login = engine.add_script("on_login", [this](plat::Instance*, const std::vector<plat::Value>& a) {
-      logins += a.at(0).number() == 0;
-      return plat::Value(0.0);
-    });
-    client->kiv_script_set_data_update_result(
-        engine.add_script("on_result", [this](plat::Instance*, const std::vector<plat::Value>& a) {
-          results.push_back(a.at(0).number());
-          return plat::Value(0.0);
-        }));
+    on_open = code_recorder("on_open", opened);
+    on_login = success_counter("on_login", logins);
+    client->kiv_script_set_data_update_result(code_recorder("on_result", results));
     client->kiv_script_set_authentication_token_received(
         engine.add_script("on_token", [this](plat::Instance*, const std::vector<plat::Value>& a) {
           tokens.push_back(a.at(0).text());

@@ -16,10 +16,7 @@ struct Game : itest::Game {
     client->kiv_chat_toggle(1.0);
     client->kiv_chat_bind_pos(0.0, 200.0, 640.0, 360.0);
     client->kiv_login_set_username(name);
-    client->kiv_login_execute(engine.add_script("on_login", [this](plat::Instance*, const auto& a) {
-      logins += a.at(0).number() == 0;
-      return plat::Value(0.0);
-    }));
+    client->kiv_login_execute(success_counter("on_login", logins));
   }
 
   double id() { return static_cast<double>(client->kiv_self_playerid()); }

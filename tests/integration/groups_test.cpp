@@ -8,7 +8,7 @@
 
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
+using itest::Calls;
 
 struct Game : itest::Game {
   std::vector<double> login_codes;
@@ -16,10 +16,7 @@ struct Game : itest::Game {
 
   Game(int port, const std::string& name, const std::string& token = "")
       : itest::Game(port, itest::GameOptions{true, false}) {
-    on_login = engine.add_script("on_login", [this](plat::Instance*, const auto& a) {
-      login_codes.push_back(a.at(0).number());
-      return plat::Value(0.0);
-    });
+    on_login = code_recorder("on_login", login_codes);
     login(name, token);
   }
 
@@ -31,13 +28,6 @@ struct Game : itest::Game {
 
   bool logged_in() const { return client->kiv_info_isloggedin() > 0.5; }
   double id() const { return static_cast<double>(client->kiv_self_playerid()); }
-
-  plat::ScriptHandle recorder(const std::string& name, Calls& calls) {
-    return engine.add_script(name, [&calls](plat::Instance*, const std::vector<plat::Value>& a) {
-      calls.push_back(a);
-      return plat::Value(0.0);
-    });
-  }
 
   bool shown(const std::string& message) {
     const auto& all = engine.log().messages();

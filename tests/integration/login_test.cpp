@@ -12,15 +12,8 @@ struct Game : itest::Game {
   plat::ScriptHandle on_login = -1, on_register = -1;
 
   explicit Game(int port) : itest::Game(port) {
-    on_login = engine.add_script("on_login", [this](plat::Instance*, const std::vector<plat::Value>& a) {
-      login_codes.push_back(a.at(0).number());
-      return plat::Value(0.0);
-    });
-    on_register =
-        engine.add_script("on_register", [this](plat::Instance*, const std::vector<plat::Value>& a) {
-          register_codes.push_back(a.at(0).number());
-          return plat::Value(0.0);
-        });
+    on_login = code_recorder("on_login", login_codes);
+    on_register = code_recorder("on_register", register_codes);
   }
 };
 

@@ -17,13 +17,8 @@ struct Game : itest::Game {
   explicit Game(int port) : itest::Game(port, {.players = true}) {}
 
   void login_as_guest(const std::string& name) {
-    const plat::ScriptHandle on_login =
-        engine.add_script("on_login_" + name, [this](plat::Instance*, const std::vector<plat::Value>& a) {
-          login_codes.push_back(a.at(0).number());
-          return plat::Value(0.0);
-        });
     client->kiv_login_set_username(name);
-    client->kiv_login_execute(on_login);
+    client->kiv_login_execute(code_recorder("on_login_" + name, login_codes));
   }
 };
 

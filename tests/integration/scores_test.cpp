@@ -7,7 +7,7 @@
 
 namespace {
 
-using Calls = std::vector<std::vector<plat::Value>>;
+using itest::Calls;
 
 struct Game : itest::Game {
   int logins = 0;
@@ -16,23 +16,13 @@ struct Game : itest::Game {
 
   Game(int port, const std::string& name) : itest::Game(port) {
     client->windows.show_message = [this](const std::string& m) { notices.push_back(m); };
-    on_login = engine.add_script("on_login", [this](plat::Instance*, const auto& a) {
-      logins += a.at(0).number() == 0;
-      return plat::Value(0.0);
-    });
+    on_login = success_counter("on_login", logins);
     login(name);
   }
 
   void login(const std::string& name) {
     client->kiv_login_set_username(name);
     client->kiv_login_execute(on_login);
-  }
-
-  plat::ScriptHandle recorder(const std::string& name, Calls& calls) {
-    return engine.add_script(name, [&calls](plat::Instance*, const std::vector<plat::Value>& a) {
-      calls.push_back(a);
-      return plat::Value(0.0);
-    });
   }
 };
 

@@ -16,6 +16,9 @@
 
 namespace itest {
 
+// The arguments of each call a recorder script saw.
+using Calls = std::vector<std::vector<plat::Value>>;
+
 // Hands the engine's events to the client, as the game's controller does.
 struct Controller : plat::Instance {
   kiv::Client* client = nullptr;
@@ -64,6 +67,28 @@ struct Game {
     c->draws = o.draws;
   }
   virtual ~Game() = default;
+
+  // A script that keeps the arguments of each call.
+  plat::ScriptHandle recorder(const std::string& name, Calls& calls) {
+    return engine.add_script(name, [&calls](plat::Instance*, const std::vector<plat::Value>& a) {
+      calls.push_back(a);
+      return plat::Value(0.0);
+    });
+  }
+  // A script that keeps the first argument of each call (a result code).
+  plat::ScriptHandle code_recorder(const std::string& name, std::vector<double>& codes) {
+    return engine.add_script(name, [&codes](plat::Instance*, const std::vector<plat::Value>& a) {
+      codes.push_back(a.at(0).number());
+      return plat::Value(0.0);
+    });
+  }
+  // A script that counts the calls whose first argument is 0 (a success).
+  plat::ScriptHandle success_counter(const std::string& name, int& successes) {
+    return engine.add_script(name, [&successes](plat::Instance*, const std::vector<plat::Value>& a) {
+      successes += a.at(0).number() == 0;
+      return plat::Value(0.0);
+    });
+  }
 
   // The OtherPlayerObject instance that mirrors the player, or none.
   plat::Instance* mirror_of(double id) {

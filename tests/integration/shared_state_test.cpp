@@ -16,10 +16,7 @@ struct Game : itest::Game {
 
   explicit Game(int port, double game_id = wire::kDefaultGameId) : itest::Game(port, {.game_id = game_id}) {
     thing = engine.add_object<plat::Instance>("objThing");
-    on_login = engine.add_script("on_login", [this](plat::Instance*, const std::vector<plat::Value>& a) {
-      login_codes.push_back(a.at(0).number());
-      return plat::Value(0.0);
-    });
+    on_login = code_recorder("on_login", login_codes);
   }
   void login(const std::string& name, const std::string& token = "") {
     client->kiv_login_set_username(name);
