@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fatal_of.h"
 #include "layout/wle.h"
 #include "platform/headless/host.h"
 
@@ -11,17 +12,6 @@ struct LayoutTest : ::testing::Test {
   LayoutTest() {
     host.engine.add_room(plat::RoomInfo{"room", 640, 360});
     host.engine.start();
-  }
-
-  // The message of the fatal error an action raises, or "" when none.
-  template <class F>
-  std::string fatal_of(F&& action) {
-    try {
-      action();
-    } catch (const plat::FatalError& e) {
-      return e.what();
-    }
-    return "";
   }
 
   // Box of an element as {x1, y1, x2, y2}.

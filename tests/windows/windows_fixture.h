@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/client.h"
+#include "fatal_of.h"
 #include "loopback.h"
 #include "platform/headless/host.h"
 #include "tools/local-service/service.h"
@@ -95,16 +96,6 @@ class WindowsTest : public ::testing::Test {
     host.input.mouse_move(x, y);
     host.input.click(x, y);
     frames(2);
-  }
-  // The message of the fatal error an action raises, or "" when none.
-  template <class F>
-  std::string fatal_of(F&& action) {
-    try {
-      action();
-    } catch (const plat::FatalError& err) {
-      return err.what();
-    }
-    return "";
   }
   // The frames the service received from the client with this message id.
   int sent(uint8_t id) {
