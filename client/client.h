@@ -466,7 +466,13 @@ class Client {
   void smooth_players();
 
   void dispatch_frame(plat::Buffer& b, const wire::Frame& f);
-  bool frame_short(plat::Buffer& b, const wire::Frame& f);
+  // True (with a debug line) when the frame ended before its fields did.
+  bool frame_short(plat::Buffer& b, const wire::Frame& f) {
+    if (!b.failed()) return false;
+    skipped_short(f);
+    return true;
+  }
+  void skipped_short(const wire::Frame& f);
   void handle_position(plat::Buffer& b, const wire::Frame& f);
   void handle_player_full_position(plat::Buffer& b, const wire::Frame& f);
   void handle_player_join_leave(plat::Buffer& b, const wire::Frame& f);

@@ -32,11 +32,7 @@ void Client::XServer_step(double room) {
   XServer_flush();
 }
 
-bool Client::frame_short(plat::Buffer& b, const wire::Frame& f) {
-  if (!b.failed()) return false;
-  debug_log("Skipped short frame: " + frame_text(f));
-  return true;
-}
+void Client::skipped_short(const wire::Frame& f) { debug_log("Skipped short frame: " + frame_text(f)); }
 
 void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
   const bool debug = engine_.debug_mode;
@@ -291,7 +287,7 @@ void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
 void Client::handle_position(plat::Buffer& b, const wire::Frame& f) {
   const wire::PlayerId id = conn.caches.XKiv_cache_player_read(b);
   if (frame_short(b, f)) return;
-  PlayerRecord* p = others.find(id);
+  PlayerRecord* p = others.find_recent(id);
   if (!p) {
     if (engine_.debug_mode)
       engine_.log().message("Server is sending corrupt player info (4D): Player does not exist (id = " +
@@ -300,7 +296,7 @@ void Client::handle_position(plat::Buffer& b, const wire::Frame& f) {
   }
   sync::Position4D pos{p->smooth.x, p->smooth.y, p->smooth.speed, p->smooth.direction};
   if (!sync::read_compact4d(b, f.end, f.id - sync::kCompact4DBase, pos)) {
-    debug_log("Skipped short frame: " + frame_text(f));
+    skipped_short(f);
     return;
   }
   sync::receive_position(p->smooth, p->mirror(), pos, sync::PositionKind::kCompact4D, others.smoothing,
@@ -314,7 +310,7 @@ void Client::handle_player_full_position(plat::Buffer& b, const wire::Frame& f) 
   pos.y = b.read_s32();
   const sync::Motion m = sync::read_motion12(b);
   if (frame_short(b, f)) return;
-  PlayerRecord* p = others.find(id);
+  PlayerRecord* p = others.find_recent(id);
   if (!p) return;
   pos.speed = m.speed;
   pos.direction = m.direction;
@@ -340,15 +336,11 @@ void Client::handle_player_join_leave(plat::Buffer& b, const wire::Frame& f) {
     PlayerRecord rec;
     rec.id = id;
     rec.name = name;
-    for (const char* key : {"x", "y", "speed", "direction"}) rec.vars[key] = 0.0;
-    rec.vars["name"] = name;
-    others.player.emplace(id, std::move(rec));
-    others.idmap.push_back(id);
+    rec.store("name", name);
+    others.add(std::move(rec));
     queue(ActionRecord{kind == 0 ? 1 : 31, from, {name}, {}});
   } else if (kind == 1 || kind == 3) {
-    if (others.player.erase(id)) {
-      std::erase(others.idmap, id);
-    } else if (engine_.debug_mode) {
+    if (!others.remove(id) && engine_.debug_mode) {
       engine_.log().message(
           "Player possibly logged out without calling kiv_logout, and is now stuck in the server.");
     }
@@ -359,7 +351,7 @@ void Client::handle_player_join_leave(plat::Buffer& b, const wire::Frame& f) {
 void Client::handle_player_variable(plat::Buffer& b, const wire::Frame& f) {
   const wire::PlayerId id = conn.caches.XKiv_cache_player_read(b);
   if (frame_short(b, f)) return;
-  PlayerRecord* p = others.find(id);
+  PlayerRecord* p = others.find_recent(id);
   if (!p) {
     if (engine_.debug_mode)
       engine_.log().message(
@@ -369,9 +361,12 @@ void Client::handle_player_variable(plat::Buffer& b, const wire::Frame& f) {
   }
   wire::VariableRecord v = conn.caches.read_variable(b, 0);
   if (frame_short(b, f)) return;
-  if (v.name == "image_index") p->image_index_changed = true;
-  if (engine_.debug_mode) debug_log(p->vars["name"].text() + " -> *" + v.name + " = " + v.value.text());
-  p->vars[v.name] = std::move(v.value);
+  if (std::string_view(v.name) == "image_index") p->image_index_changed = true;
+  if (engine_.debug_mode) {
+    const plat::Value* name = p->variable("name");
+    debug_log((name ? name->text() : "0") + " -> *" + v.name + " = " + v.value.text());
+  }
+  p->store(v.name, std::move(v.value));
 }
 
 void Client::handle_p2p(plat::Buffer& b, const wire::Frame& f) {

@@ -20,17 +20,6 @@ void Buffer::put_le(uint64_t v, int n) {
   pos_ += n;
 }
 
-uint64_t Buffer::get_le(int n) {
-  if (remaining() < static_cast<size_t>(n)) {
-    failed_ = true;
-    return 0;
-  }
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(bytes_[pos_ + i]) << (8 * i);
-  pos_ += n;
-  return v;
-}
-
 void Buffer::write_f32(float v) {
   uint32_t u;
   std::memcpy(&u, &v, 4);

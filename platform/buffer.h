@@ -66,7 +66,17 @@ class Buffer {
 
  private:
   void put_le(uint64_t v, int n);
-  uint64_t get_le(int n);
+  // Inline: the receive path reads every field through here.
+  uint64_t get_le(int n) {
+    if (remaining() < static_cast<size_t>(n)) {
+      failed_ = true;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(bytes_[pos_ + i]) << (8 * i);
+    pos_ += n;
+    return v;
+  }
   void ensure(size_t end);
 
   std::vector<uint8_t> bytes_;

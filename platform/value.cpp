@@ -6,11 +6,6 @@
 
 namespace plat {
 
-double Value::number() const {
-  if (is_number()) return raw_number();
-  return parse_number(raw_text());
-}
-
 std::string Value::text() const {
   if (is_text()) return raw_text();
   return number_text(raw_number());

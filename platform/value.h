@@ -59,4 +59,7 @@ double parse_number(std::string_view s);
 // Whether a text spells a number completely (after trimming blanks).
 bool spells_number(std::string_view s);
 
+// Inline: every smoothing step and mirror reads numbers.
+inline double Value::number() const { return is_number() ? raw_number() : parse_number(raw_text()); }
+
 }  // namespace plat

@@ -19,10 +19,8 @@ constexpr double kMinScale = 0.0001;
 constexpr double kExactLimit = 9007199254740992.0;   // 2^53
 constexpr double kIdLimit = 18446744073709551616.0;  // 2^64
 
-const plat::Value* variable(PlayerRecord* p, const std::string& name) {
-  if (!p) return nullptr;
-  auto it = p->vars.find(name);
-  return it == p->vars.end() ? nullptr : &it->second;
+const plat::Value* variable(const PlayerRecord* p, const std::string& name) {
+  return p ? p->variable(name) : nullptr;
 }
 
 // A variable's number, 0 for a text or a missing one.
@@ -30,6 +28,29 @@ double real_of(const plat::Value* v) { return v && v->is_number() ? v->raw_numbe
 
 // A variable's text, "" for a number or a missing one.
 std::string text_of(const plat::Value* v) { return v && v->is_text() ? v->raw_text() : std::string(); }
+
+const plat::Value* mirrored(const PlayerRecord* p, MirroredVar v) { return p ? p->mirrored(v) : nullptr; }
+
+// An instance variable that is kept for the next steps, made when missing.
+plat::Value& slot(plat::Instance& i, plat::Value*& at, const char* name) {
+  if (!at) at = &i.vars[name];
+  return *at;
+}
+
+// Sets a variable only when it changes: an equal value is left alone.
+void set_number(plat::Value& to, double v) {
+  if (!(to.is_number() && to.raw_number() == v)) to = v;
+}
+void set_text(plat::Value& to, const plat::Value* v) {
+  if (v && v->is_text()) {
+    if (!(to.is_text() && to.raw_text() == v->raw_text())) to = *v;
+  } else if (!(to.is_text() && to.raw_text().empty())) {
+    to = plat::Value("");
+  }
+}
+
+// An int field from a peer's number; one outside the int range leaves it.
+void set_int(int& field, double v) { field = plat::to_int(v, field); }
 
 // Whether image_index arrived since the last question; asking clears it.
 bool take_index_changed(PlayerRecord* p) {
@@ -110,41 +131,62 @@ void Client::kiv_optimize_set_spc(double mode) {
 
 double Client::XServer_other_index_changed(double player) { return take_index_changed(find_player(player)); }
 
-// Every step for every mirror: its record is looked up once, not once per variable.
+// Every step for every mirror. What each needs (its variables, its record)
+// is found once and kept while the instance and the player table stay the
+// same; values are written only where they change.
 void Client::simple_mirror_others(double room) {
   if (options.obj_other_player < 0) return;
-  for (plat::Instance* i : engine_.instances(options.obj_other_player)) {
+  const std::vector<plat::Instance*> list = engine_.instances(options.obj_other_player);
+  std::vector<InstanceMirror>& mirrors = others.mirrors;
+  mirrors.resize(list.size());
+  const bool sprite = plat::truth(options.sync_sprite), index = plat::truth(options.sync_imageindex);
+  for (size_t k = 0; k < list.size(); ++k) {
+    plat::Instance* i = list[k];
     if (i->destroyed()) continue;
-    PlayerRecord* p = find_player(i->get("player_id").number());
-    auto real = [p](const std::string& name) { return real_of(variable(p, name)); };
-    const double player_room = real("room");
-    i->set("room_id", player_room);
+    InstanceMirror& m = mirrors[k];
+    if (m.instance != i->id) m = InstanceMirror{i->id};
+    if (!m.player_id) {
+      auto it = i->vars.find("player_id");
+      if (it != i->vars.end()) m.player_id = &it->second;
+    }
+    const double player = m.player_id ? m.player_id->number() : 0;
+    if (player != m.player || m.generation != others.generation) {
+      m.record = find_player(player);
+      m.player = player;
+      m.generation = others.generation;
+    }
+    PlayerRecord* p = m.record;
+
+    const double player_room = real_of(mirrored(p, MirroredVar::room));
+    set_number(slot(*i, m.room_id, "room_id"), player_room);
     if (player_room != room) {
       i->x = kParked;
       i->y = kParked;
       i->visible = false;
       continue;
     }
-    i->x = real("x");
-    i->y = real("y");
-    i->direction = real("direction");
-    i->speed = real("speed");
+    i->x = p ? real_of(&p->x) : 0;
+    i->y = p ? real_of(&p->y) : 0;
+    i->direction = p ? real_of(&p->direction) : 0;
+    i->speed = p ? real_of(&p->speed) : 0;
     i->visible = true;
-    if (plat::truth(options.sync_sprite)) {
-      if (take_index_changed(p) && plat::truth(options.sync_imageindex)) i->image_index = real("image_index");
+    if (sprite) {
+      if (take_index_changed(p) && index) i->image_index = real_of(mirrored(p, MirroredVar::image_index));
       // Only what the player sent: a value never received would read as 0
       // and blank the sprite (alpha 0, scale 0).
-      for (const char* name : {"sprite_index", "image_speed", "image_xscale", "image_yscale", "image_alpha",
-                               "image_angle", "image_blend"}) {
-        const plat::Value* sent = variable(p, name);
-        if (!sent) continue;
-        double v = real_of(sent);
-        if ((name == std::string_view("image_xscale") || name == std::string_view("image_yscale")) && v == 0)
-          v = kMinScale;
-        i->set(name, v);
-      }
+      auto sent = [p](MirroredVar v, auto apply) {
+        if (const plat::Value* s = mirrored(p, v)) apply(real_of(s));
+      };
+      auto scale = [](double v) { return v == 0 ? kMinScale : v; };
+      sent(MirroredVar::sprite_index, [i](double v) { set_int(i->sprite_index, v); });
+      sent(MirroredVar::image_speed, [i](double v) { i->image_speed = v; });
+      sent(MirroredVar::image_xscale, [&](double v) { i->image_xscale = scale(v); });
+      sent(MirroredVar::image_yscale, [&](double v) { i->image_yscale = scale(v); });
+      sent(MirroredVar::image_alpha, [i](double v) { i->image_alpha = v; });
+      sent(MirroredVar::image_angle, [i](double v) { i->image_angle = v; });
+      sent(MirroredVar::image_blend, [i](double v) { set_int(i->image_blend, v); });
     }
-    i->set("name", text_of(variable(p, "name")));
+    set_text(slot(*i, m.name, "name"), mirrored(p, MirroredVar::name));
   }
 }
 

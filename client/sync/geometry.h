@@ -16,7 +16,13 @@ struct Point {
 
 inline double degrees_to_radians(double a) { return a * std::numbers::pi / 180.0; }
 
-inline double point_distance(Point p, Point q) { return std::hypot(q.x - p.x, q.y - p.y); }
+// |q - p|. Within the room's range the plain square root (at most one unit in
+// the last place from hypot) is several times faster; hypot guards only the
+// squares that overflow or underflow.
+inline double point_distance(Point p, Point q) {
+  const double dx = q.x - p.x, dy = q.y - p.y, d2 = dx * dx + dy * dy;
+  return d2 < 1e300 && (d2 > 1e-300 || d2 == 0) ? std::sqrt(d2) : std::hypot(dx, dy);
+}
 
 // The direction from p to q, from 0 up to (not including) 360; 0 when p == q.
 inline double point_direction(Point p, Point q) {

@@ -44,32 +44,18 @@ void set_smoothing_window_level(SmoothingSettings& s, double level) {
     s.window_us = 1000000;
 }
 
-void receive_position(SmoothState& s, Mirror n, const Position4D& pos, PositionKind kind,
-                      const SmoothingSettings& settings, int64_t now_us) {
-  const Point target{pos.x, pos.y};
-  if (kind == PositionKind::kCompact4D) {
-    // The catch-up speed that closes the gap over as many steps as it took to
-    // arrive; a gap that snaps needs none, and it would fling the dead reckoning.
-    const double gap = point_distance(shown(n, target), target);
-    s.speed_correction = (s.delay == 0 || gap > kSnapDistance) ? 0 : gap / s.delay;
-  }
-  s.last_xto = s.x;
-  s.last_yto = s.y;
-  s.x = pos.x;
-  s.y = pos.y;
-  s.speed = pos.speed;
-  s.direction = pos.direction;
-  XServer_updatecoords(s, n, settings, now_us);
-}
+namespace {
 
-void XServer_updatecoords(SmoothState& s, Mirror n, const SmoothingSettings& settings, int64_t now_us) {
+// XServer_updatecoords with the shown position `from` and its distance `cur`
+// to the target already measured.
+void start_window(SmoothState& s, Mirror n, const SmoothingSettings& settings, int64_t now_us, Point from,
+                  double cur) {
   const Point target{s.x, s.y};
   const Point previous_target{s.last_xto, s.last_yto};
-  Point from = shown(n, target);  // stays the position before a snap
   const double v = s.speed, a = s.direction, w = settings.window_us;
 
   bool snapped = false;
-  if (point_distance(target, from) > kSnapDistance) {
+  if (cur > kSnapDistance) {  // from stays the position before the snap
     n.x = target.x;
     n.y = target.y;
     n.speed = v;
@@ -79,7 +65,7 @@ void XServer_updatecoords(SmoothState& s, Mirror n, const SmoothingSettings& set
 
   double u = 0;
   if (s.delay > 0) {
-    const double cur = point_distance(from, target), act = point_distance(previous_target, target);
+    const double act = point_distance(previous_target, target);
     const double progress = (std::fabs(cur - act) > 1 && std::fabs(act) > 1) ? 1 - cur / act : 1;
     if (progress > 0)
       u = 0;
@@ -90,6 +76,7 @@ void XServer_updatecoords(SmoothState& s, Mirror n, const SmoothingSettings& set
     if (std::fabs(u) >= 2 * std::fabs(v)) {
       u = 0;
       from = target;
+      cur = 0;
     }
   }
   if (std::fabs(v) > 0.01) s.last_speed = v;
@@ -102,10 +89,37 @@ void XServer_updatecoords(SmoothState& s, Mirror n, const SmoothingSettings& set
   s.last_y = from.y;
   s.speed_up = u;
   // Units per millisecond that close the shown gap within the window.
-  const double gap = snapped ? 0 : point_distance(from, target);
+  const double gap = snapped ? 0 : cur;
   s.smooth_speed = w > 0 ? gap / (w / 1000) : 0;
   s.sharp_turn = std::fabs(s.last_direction - a) > 90 ? 1 : 0;  // plain difference, as the peers use
   s.last_direction = a;
+}
+
+}  // namespace
+
+void receive_position(SmoothState& s, Mirror n, const Position4D& pos, PositionKind kind,
+                      const SmoothingSettings& settings, int64_t now_us) {
+  const Point target{pos.x, pos.y};
+  const Point from = shown(n, target);
+  const double gap = point_distance(from, target);
+  if (kind == PositionKind::kCompact4D) {
+    // The catch-up speed that closes the gap over as many steps as it took to
+    // arrive; a gap that snaps needs none, and it would fling the dead reckoning.
+    s.speed_correction = (s.delay == 0 || gap > kSnapDistance) ? 0 : gap / s.delay;
+  }
+  s.last_xto = s.x;
+  s.last_yto = s.y;
+  s.x = pos.x;
+  s.y = pos.y;
+  s.speed = pos.speed;
+  s.direction = pos.direction;
+  start_window(s, n, settings, now_us, from, gap);
+}
+
+void XServer_updatecoords(SmoothState& s, Mirror n, const SmoothingSettings& settings, int64_t now_us) {
+  const Point target{s.x, s.y};
+  const Point from = shown(n, target);
+  start_window(s, n, settings, now_us, from, point_distance(from, target));
 }
 
 void XServer_updateposition(SmoothState& s, Mirror n, const SmoothingSettings& settings, int64_t now_us) {

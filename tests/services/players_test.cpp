@@ -149,6 +149,53 @@ TEST_F(PlayersTest, MirrorsFollowJoinsMovesRoomsAndLeaves) {
   EXPECT_EQ(c.kiv_other_count(), 0);
 }
 
+// The mirroring keeps what it found from step to step; whatever the game or
+// the service changes in between still shows in the next step.
+TEST_F(PlayersTest, MirrorsFollowChangesMadeBetweenSteps) {
+  set_up_simple();
+  c.others.smoothing.mode = 2;  // the shown position is the target
+  join(2, 7, "Ann");
+  join(3, 9, "Bob");
+  receive(frame(190 + 54, {2, 40, 30, 8}) + frame(190 + 54, {3, 80, 60, 8}));
+  c.kiv_step();
+  plat::Instance* ann = mirror_of(7);
+  plat::Instance* bob = mirror_of(9);
+  ASSERT_TRUE(ann && bob);
+  EXPECT_EQ(ann->x, 40);
+
+  // The game points Ann's mirror at Bob and renames it: it shows Bob.
+  ann->set("player_id", 9.0);
+  ann->set("name", plat::Value("zzz"));
+  c.kiv_step();
+  EXPECT_EQ(ann->x, 80);
+  EXPECT_EQ(ann->get("name"), plat::Value("Bob"));
+
+  // A mirror the game made for a player who joins later shows that player
+  // from the step after the join.
+  plat::Instance* own = engine.create(other, 0, 0);
+  own->set("player_id", 11.0);
+  c.kiv_step();
+  EXPECT_EQ(own->get("name"), plat::Value(""));
+  EXPECT_TRUE(own->visible);
+  join(4, 11, "Cy");
+  number(4, "room", 5);
+  c.kiv_step();
+  EXPECT_EQ(own->get("name"), plat::Value(""));  // in another room: not refreshed
+  EXPECT_FALSE(own->visible);
+  EXPECT_EQ(own->get("room_id"), plat::Value(5.0));
+
+  // Bob leaves (both mirrors that show him go), and Cy comes to this room.
+  receive(frame(5, {1, 3}));
+  number(4, "room", 0);
+  number(4, "sprite_index", 12);
+  c.kiv_step();
+  EXPECT_EQ(engine.count(other), 2);
+  EXPECT_TRUE(own->visible);
+  EXPECT_EQ(own->get("name"), plat::Value("Cy"));
+  EXPECT_EQ(own->sprite_index, 12);
+  EXPECT_EQ(mirror_of(11)->get("name"), plat::Value("Cy"));
+}
+
 TEST_F(PlayersTest, SimpleCopyMeasuresTheSpeedOfAMovedPlayer) {
   set_up_simple();
   plat::Instance* p = engine.create(player, 0, 0);
