@@ -57,10 +57,16 @@ void PlayerRecord::store(const std::string& name, plat::Value value) {
     *v = std::move(value);
     return;
   }
-  plat::Value& slot = vars[name];
-  slot = std::move(value);
-  if (links_.ready)
-    if (std::optional<MirroredVar> m = mirrored_var(name)) links_.at[static_cast<int>(*m)] = &slot;
+  for (const Links::Stored& r : links_.recent)
+    if (r.name && *r.name == name) {
+      *r.value = std::move(value);
+      return;
+    }
+  auto [it, added] = vars.try_emplace(name);
+  it->second = std::move(value);
+  links_.recent[links_.next++ % links_.recent.size()] = {&it->first, &it->second};
+  if (added && links_.ready)
+    if (std::optional<MirroredVar> m = mirrored_var(name)) links_.at[static_cast<int>(*m)] = &it->second;
 }
 
 bool OtherPlayers::remove(wire::PlayerId id) {

@@ -54,17 +54,28 @@ struct PlayerRecord {
   void store(const std::string& name, plat::Value value);
 
  private:
-  // Where each mirrored variable stands in vars. Map nodes never move, but a
-  // copied or moved record finds them again on first use.
+  // Where variables stand in vars: each mirrored one, and the last few
+  // stored (a player sends the same few names frame after frame), so neither
+  // is hashed again. Map nodes never move, but a copied or moved record finds
+  // them again.
   struct Links {
     Links() = default;
     Links(const Links&) {}
     Links& operator=(const Links&) {
       ready = false;
+      at = {};
+      recent = {};
+      next = 0;
       return *this;
     }
     bool ready = false;
     std::array<const plat::Value*, kMirroredVars> at{};
+    struct Stored {
+      const std::string* name = nullptr;
+      plat::Value* value = nullptr;
+    };
+    std::array<Stored, 4> recent{};
+    uint8_t next = 0;
   };
   mutable Links links_;
   void link() const;
