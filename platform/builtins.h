@@ -2,13 +2,15 @@
 // The built-in variables of an instance, its room and the engine, by name, as
 // the engine's own code names them. Peers exchange them by name, so the table
 // is the one place where the spellings live. The names are sorted once at
-// compile time and found by binary search (no string comparisons per entry).
+// compile time and found through an index made then (one comparison per
+// look-up, see name_index.h).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "platform/name_index.h"
 #include "platform/value.h"
 
 namespace plat {
@@ -238,10 +240,14 @@ inline constexpr std::array<BuiltinName, 95> kBuiltinVars = [] {
   return a;
 }();
 
+namespace detail {
+constexpr std::string_view builtin_name_of(const BuiltinName& b) { return b.name; }
+inline constexpr NameIndex<256> kBuiltinVarIndex(kBuiltinVars, builtin_name_of);
+}  // namespace detail
+
 constexpr const BuiltinName* builtin_var_find(std::string_view name) {
-  auto it = std::lower_bound(kBuiltinVars.begin(), kBuiltinVars.end(), name,
-                             [](const BuiltinName& b, std::string_view n) { return b.name < n; });
-  return it != kBuiltinVars.end() && it->name == name ? &*it : nullptr;
+  const int i = detail::kBuiltinVarIndex.find(kBuiltinVars, detail::builtin_name_of, name);
+  return i < 0 ? nullptr : &kBuiltinVars[static_cast<size_t>(i)];
 }
 
 // The value of a built-in variable for the instance (room, view and

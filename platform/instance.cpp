@@ -1,8 +1,10 @@
 #include "platform/instance.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/name_index.h"
 
 namespace plat {
 
@@ -10,30 +12,30 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Builtin {
-  const char* name;
+  std::string_view name;
   double (*get)(const Instance&);
   void (*set)(Instance&, double);
 };
 
 #define NUM(field)                                                                                        \
-  {                                                                                                       \
+  Builtin {                                                                                               \
 #field, [](const Instance& i) { return static_cast<double>(i.field); }, [](Instance & i,              \
                                                                                double v) { i.field = v; } \
   }
-#define INT(field)                                                                                           \
-  {                                                                                                          \
-#field, [](const Instance&                                                                               \
-                   i) { return static_cast<double>(i.field); },                                              \
-                                                             [](Instance & i,                                \
-                                                                double v) { i.field = static_cast<int>(v); } \
+#define INT(field)                                                                                          \
+  Builtin {                                                                                                 \
+#field, [](const Instance&                                                                              \
+                   i) { return static_cast<double>(i.field); },                                             \
+                                                             [](Instance & i,                               \
+                                                                double v) { i.field = to_int(v, i.field); } \
   }
 #define BOOL(field)                                                                                    \
-  {                                                                                                    \
+  Builtin {                                                                                            \
 #field, [](const Instance& i) { return i.field ? 1.0 : 0.0; }, [](Instance & i,                    \
                                                                       double v) { i.field = v > 0.5; } \
   }
 
-const Builtin kBuiltins[] = {
+constexpr std::array<Builtin, 21> kBuiltins = {
     NUM(x),
     NUM(y),
     NUM(xprevious),
@@ -53,18 +55,20 @@ const Builtin kBuiltins[] = {
     BOOL(visible),
     NUM(depth),
     BOOL(persistent),
-    {"id", [](const Instance& i) { return static_cast<double>(i.id); }, [](Instance&, double) {}},
-    {"object_index", [](const Instance& i) { return static_cast<double>(i.object_index); },
-     [](Instance&, double) {}},
+    Builtin{"id", [](const Instance& i) { return static_cast<double>(i.id); }, [](Instance&, double) {}},
+    Builtin{"object_index", [](const Instance& i) { return static_cast<double>(i.object_index); },
+            [](Instance&, double) {}},
 };
 #undef NUM
 #undef INT
 #undef BOOL
 
+constexpr std::string_view name_of(const Builtin& b) { return b.name; }
+constexpr NameIndex<64> kIndex(kBuiltins, name_of);
+
 const Builtin* find_builtin(std::string_view name) {
-  for (const Builtin& b : kBuiltins)
-    if (name == b.name) return &b;
-  return nullptr;
+  const int i = kIndex.find(kBuiltins, name_of, name);
+  return i < 0 ? nullptr : &kBuiltins[static_cast<size_t>(i)];
 }
 }  // namespace
 

@@ -73,6 +73,63 @@ TEST_F(EngineFixture, ByNameVariablesCoverBuiltinsAndDynamic) {
   EXPECT_GE(t->id, 100001);
 }
 
+// Every built-in name reaches its own field, and names that only look alike
+// are dynamic variables.
+TEST_F(EngineFixture, BuiltinNamesReachTheirFields) {
+  e.add_room({"r0"});
+  e.start();
+  Tracer* t = make(a);
+  struct Case {
+    const char* name;
+    double Instance::*field;
+  };
+  const Case numbers[] = {
+      {"x", &Instance::x},
+      {"y", &Instance::y},
+      {"xprevious", &Instance::xprevious},
+      {"yprevious", &Instance::yprevious},
+      {"xstart", &Instance::xstart},
+      {"ystart", &Instance::ystart},
+      {"speed", &Instance::speed},
+      {"direction", &Instance::direction},
+      {"image_index", &Instance::image_index},
+      {"image_speed", &Instance::image_speed},
+      {"image_xscale", &Instance::image_xscale},
+      {"image_yscale", &Instance::image_yscale},
+      {"image_angle", &Instance::image_angle},
+      {"image_alpha", &Instance::image_alpha},
+      {"depth", &Instance::depth},
+  };
+  double v = 10;
+  for (const Case& k : numbers) {
+    SCOPED_TRACE(k.name);
+    t->set(k.name, Value(++v));
+    EXPECT_EQ(t->*k.field, v);
+    EXPECT_EQ(t->get(k.name), Value(v));
+    EXPECT_TRUE(Instance::is_builtin(k.name));
+  }
+  t->set("sprite_index", Value(3.7));
+  t->set("image_blend", Value(255));
+  t->set("visible", Value(0.4));
+  t->set("persistent", Value(0.6));
+  EXPECT_EQ(t->sprite_index, 3);
+  EXPECT_EQ(t->image_blend, 255);
+  EXPECT_FALSE(t->visible);
+  EXPECT_TRUE(t->persistent);
+  t->set("sprite_index", Value(1e300));  // no int: the field stays
+  EXPECT_EQ(t->sprite_index, 3);
+  EXPECT_EQ(t->get("object_index"), Value(static_cast<double>(a)));
+  EXPECT_TRUE(t->vars.empty());
+
+  for (const char* name : {"X", "xx", "x ", "ids", "visibl", "image_blend_", "image_xscalf", "depht", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Instance::is_builtin(name));
+    t->set(name, Value(1.5));
+    EXPECT_EQ(t->vars.at(name), Value(1.5));
+  }
+  EXPECT_EQ(t->x, 11);
+}
+
 TEST_F(EngineFixture, CreateDestroyCountAndUserEvents) {
   e.add_room({"r0"});
   e.start();
