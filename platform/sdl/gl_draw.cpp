@@ -106,6 +106,7 @@ bool GlDraw::start(std::string& error) {
 // ---- state
 
 void GlDraw::bind_target() {
+  flush_batches();
   auto it = surfaces_.find(state_.target);
   const RenderTarget& t = it != surfaces_.end() ? it->second : picture_;
   gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -113,6 +114,7 @@ void GlDraw::bind_target() {
 }
 
 void GlDraw::apply_projection() {
+  flush_batches();
   glMatrixMode(GL_PROJECTION);
   auto it = surfaces_.find(state_.target);
   bool on_picture = it == surfaces_.end();
@@ -138,15 +140,19 @@ void GlDraw::apply_projection() {
     glDisable(GL_DEPTH_TEST);
 }
 
-void GlDraw::apply_state() {
-  bind_target();
-  apply_projection();
+void GlDraw::apply_alpha_test() {
   if (state_.alpha_test) {
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, static_cast<GLfloat>(state_.alpha_ref / 255.0));
   } else {
     glDisable(GL_ALPHA_TEST);
   }
+}
+
+void GlDraw::apply_state() {
+  bind_target();
+  apply_projection();
+  apply_alpha_test();
   // Colour per mode; alpha always accumulates as in normal blending, so a
   // surface drawn into keeps a sensible coverage.
   GLenum src = GL_SRC_ALPHA, dst = GL_ONE_MINUS_SRC_ALPHA;
@@ -194,6 +200,7 @@ void GlDraw::set_view(double x, double y, double w, double h) {
 
 void GlDraw::end_frame() {
   if (!started_) return;
+  flush_batches();
   if (overlay) {
     State saved = state_;
     state_.target = -1;
@@ -214,6 +221,7 @@ void GlDraw::end_frame() {
 }
 
 void GlDraw::present() {
+  flush_batches();
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(win_, &dw, &dh);
   Letterbox lb = fit_letterbox(dw, dh, pic_w_, pic_h_);
@@ -245,6 +253,7 @@ void GlDraw::present() {
 
 bool GlDraw::save_screenshot(const std::string& path) {
   if (!started_ || path.empty()) return false;
+  flush_batches();
   std::vector<unsigned char> px(static_cast<size_t>(pic_w_) * pic_h_ * 4);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, picture_.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -279,6 +288,7 @@ void GlDraw::set_window_size(int w, int h) {
 // ---- 2D primitives
 
 void GlDraw::polygon(GLenum mode, const double* xy, int n, Colour c, double alpha) {
+  flush_batches();
   colour(c, alpha);
   glBegin(mode);
   for (int i = 0; i < n; ++i) glVertex2d(xy[2 * i], xy[2 * i + 1]);
@@ -286,6 +296,52 @@ void GlDraw::polygon(GLenum mode, const double* xy, int n, Colour c, double alph
 }
 
 void GlDraw::quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha) {
+  if (state_.in3d && state_.target == -1) {
+    // World corners (the transform applied here, so quads under different
+    // transforms share a call) and the screen they may cover.
+    const Mat4& m = state_.transform;
+    const Mat4& cam = state_.camera;
+    const uint8_t rgba[4] = {static_cast<uint8_t>(c & 255), static_cast<uint8_t>((c >> 8) & 255),
+                             static_cast<uint8_t>((c >> 16) & 255),
+                             static_cast<uint8_t>(std::lround(clamp01(alpha) * 255))};
+    BatchVertex w[4];
+    ScreenBox box;
+    bool behind = false;
+    for (int i = 0; i < 4; ++i) {
+      const double x = v[i].x, y = v[i].y;
+      w[i] = {m[0] * x + m[4] * y + m[12],
+              m[1] * x + m[5] * y + m[13],
+              m[2] * x + m[6] * y + m[14],
+              v[i].u,
+              v[i].v,
+              rgba[0],
+              rgba[1],
+              rgba[2],
+              rgba[3]};
+      const double ww = m[3] * x + m[7] * y + m[15];
+      if (ww != 1) behind = true;  // a projective transform: no box worked out
+      const double cx = cam[0] * w[i].x + cam[4] * w[i].y + cam[8] * w[i].z + cam[12];
+      const double cy = cam[1] * w[i].x + cam[5] * w[i].y + cam[9] * w[i].z + cam[13];
+      const double cw = cam[3] * w[i].x + cam[7] * w[i].y + cam[11] * w[i].z + cam[15];
+      if (!(cw > 1e-6)) {
+        behind = true;
+        continue;
+      }
+      box.add(ScreenBox{cx / cw, cy / cw, cx / cw, cy / cw});
+    }
+    if (behind || !std::isfinite(box.x0 + box.x1 + box.y0 + box.y1)) {
+      box = ScreenBox::everything();
+    } else {
+      // A pixel's worth of margin around the corners; nothing off the
+      // picture is drawn, so a quad wholly off it covers nothing.
+      const double mx = 2.0 / pic_w_, my = 2.0 / pic_h_;
+      box = ScreenBox{std::max(-1.0, box.x0 - mx), std::max(-1.0, box.y0 - my), std::min(1.0, box.x1 + mx),
+                      std::min(1.0, box.y1 + my)};
+    }
+    batches_.add(BatchKey{tex, state_.alpha_test, state_.alpha_ref}, w, box);
+    return;
+  }
+  flush_batches();
   if (tex) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -300,9 +356,46 @@ void GlDraw::quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha) {
   if (tex) glDisable(GL_TEXTURE_2D);
 }
 
+void GlDraw::flush_batches() {
+  atlas_.upload();
+  if (batches_.empty()) return;
+  // The corners are world coordinates already. The alpha test stays on for
+  // every call: a call without it passes every fragment (alpha >= 0), which
+  // changes only the reference between calls, not the state.
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_ALPHA_TEST);
+  GLfloat ref = -1;
+  GLuint bound = 0;
+  bool textured = false;
+  batches_.flush([&](const BatchKey& k, const BatchVertex* v, size_t n) {
+    const GLfloat r = k.alpha_test ? static_cast<GLfloat>(k.alpha_ref / 255.0) : 0.f;
+    if (r != ref) glAlphaFunc(GL_GEQUAL, ref = r);
+    if ((k.tex != 0) != textured) {
+      textured = k.tex != 0;
+      if (textured)
+        glEnable(GL_TEXTURE_2D);
+      else
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (k.tex && k.tex != bound) glBindTexture(GL_TEXTURE_2D, bound = k.tex);
+    glBegin(GL_QUADS);
+    for (size_t i = 0; i < n; ++i) {
+      glColor4ub(v[i].r, v[i].g, v[i].b, v[i].a);
+      glTexCoord2d(v[i].u, v[i].v);
+      glVertex3d(v[i].x, v[i].y, v[i].z);
+    }
+    glEnd();
+  });
+  if (textured) glDisable(GL_TEXTURE_2D);
+  glLoadMatrixd(state_.transform.data());
+  apply_alpha_test();
+}
+
 void GlDraw::rect(double x1, double y1, double x2, double y2, const std::array<Colour, 4>& corners,
                   double alpha, bool outline) {
   if (!started_) return;
+  flush_batches();
   const double px[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
   if (outline) {
     // Through the middle of the edge pixels.
@@ -389,6 +482,7 @@ void GlDraw::sprite(int id, const SpriteInfo& s, int frame, double left, double 
   double l = std::max(0.0, left), t = std::max(0.0, top);
   double r = std::min<double>(s.width, left + w), b = std::min<double>(s.height, top + h);
   if (!(r > l) || !(b > t)) return;
+  if (sprites_.stale(id, s)) flush_batches();  // a reload deletes textures that may wait
   GLuint tex = sprites_.frame(id, s, frame);
   Placer p = placer(x, y, xs, ys, angle);
   const double lx[4] = {l - left - ox, r - left - ox, r - left - ox, l - left - ox};
@@ -405,6 +499,37 @@ void GlDraw::sprite(int id, const SpriteInfo& s, int frame, double left, double 
 
 // ---- text
 
+namespace {
+// The first w x h pixels of a rendered line, rows packed.
+std::vector<unsigned char> packed_pixels(SDL_Surface* s, int w, int h) {
+  std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+  for (int row = 0; row < h; ++row)
+    std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(row) * s->pitch,
+                static_cast<size_t>(w) * 4, &px[static_cast<size_t>(row) * w * 4]);
+  return px;
+}
+}  // namespace
+
+const TextAtlas::Place* GlDraw::world_text(const FontInfo& f, std::string_view line) {
+  std::string key = FontCache::key(f);
+  key += '\x1f';
+  key += line;
+  if (const TextAtlas::Place* at = atlas_.find(key)) return at;
+  SDL_Surface* s = fonts_.render(f, line);
+  if (!s) return nullptr;
+  const int w = std::min(s->w, max_texture_), h = std::min(s->h, max_texture_);
+  const std::vector<unsigned char> px = packed_pixels(s, w, h);
+  SDL_FreeSurface(s);
+  const TextAtlas::Place* at = atlas_.add(key, px.data(), w, h);
+  if (!at && atlas_.full()) {
+    // Every page is taken: what waits is drawn, and the pages start afresh.
+    flush_batches();
+    atlas_.clear();
+    at = atlas_.add(key, px.data(), w, h);
+  }
+  return at;
+}
+
 const GlDraw::TextTexture* GlDraw::text_texture(const FontInfo& f, std::string_view line, bool mipmaps) {
   std::string key = FontCache::key(f);
   if (mipmaps) key += "|m";
@@ -416,10 +541,7 @@ const GlDraw::TextTexture* GlDraw::text_texture(const FontInfo& f, std::string_v
     if (!s) return nullptr;
     TextTexture t;
     t.w = std::min(s->w, max_texture_), t.h = std::min(s->h, max_texture_);
-    std::vector<unsigned char> px(static_cast<size_t>(t.w) * t.h * 4);
-    for (int row = 0; row < t.h; ++row)
-      std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(row) * s->pitch,
-                  static_cast<size_t>(t.w) * 4, &px[static_cast<size_t>(row) * t.w * 4]);
+    const std::vector<unsigned char> px = packed_pixels(s, t.w, t.h);
     SDL_FreeSurface(s);
     t.tex = make_texture(t.w, t.h, px.data(), true, false, mipmaps);
     it = texts_.emplace(std::move(key), t).first;
@@ -450,9 +572,24 @@ void GlDraw::text_line(int, const FontInfo& f, double x, double y, std::string_v
   const int k = world ? kWorldTextScale : 1;
   FontInfo fk = f;
   fk.size = f.size * k;
+  Placer p = placer(x, y, xs, ys, angle);
+  if (world) {
+    // From the shared pages, so the labels of a frame share draw calls.
+    if (const TextAtlas::Place* at = world_text(fk, line)) {
+      const double w = double(at->w) / k, h = double(at->h) / k;
+      const double lx[4] = {0, w, w, 0}, ly[4] = {0, 0, h, h};
+      const double u[4] = {at->u0, at->u1, at->u1, at->u0}, v[4] = {at->v0, at->v0, at->v1, at->v1};
+      Vertex q[4];
+      for (int i = 0; i < 4; ++i) {
+        p.at(lx[i], ly[i], q[i].x, q[i].y);
+        q[i].u = u[i], q[i].v = v[i];
+      }
+      quad(q, at->tex, c, alpha);
+      return;
+    }
+  }
   const TextTexture* t = text_texture(fk, line, world);
   if (!t) return;
-  Placer p = placer(x, y, xs, ys, angle);
   const double w = double(t->w) / k, h = double(t->h) / k;
   const double lx[4] = {0, w, w, 0}, ly[4] = {0, 0, h, h};
   Vertex q[4];
@@ -473,6 +610,7 @@ void GlDraw::set_blend(BlendMode m) {
 
 void GlDraw::clear(Colour c, double alpha) {
   if (!started_) return;
+  flush_batches();
   glClearColor((c & 255) / 255.f, ((c >> 8) & 255) / 255.f, ((c >> 16) & 255) / 255.f,
                static_cast<float>(clamp01(alpha)));
   glClear(GL_COLOR_BUFFER_BIT | (state_.target == -1 ? GL_DEPTH_BUFFER_BIT : 0));
@@ -482,6 +620,7 @@ void GlDraw::clear(Colour c, double alpha) {
 
 int GlDraw::surface_create(int w, int h) {
   if (!started_ || w < 1 || h < 1 || w > max_texture_ || h > max_texture_) return -1;
+  flush_batches();
   RenderTarget t;
   if (!make_target(gl_, w, h, false, t)) {
     bind_target();
@@ -496,6 +635,7 @@ int GlDraw::surface_create(int w, int h) {
 void GlDraw::surface_free(int id) {
   auto it = surfaces_.find(id);
   if (it == surfaces_.end()) return;
+  flush_batches();
   free_target(gl_, it->second);
   surfaces_.erase(it);
   if (state_.target == id) surface_reset_target();
@@ -576,12 +716,13 @@ void GlDraw::set_transform(const Mat4& m) {
 void GlDraw::set_alpha_test(bool on, double ref) {
   state_.alpha_test = on;
   state_.alpha_ref = std::isfinite(ref) ? std::clamp(ref, 0.0, 255.0) : 0;
-  if (started_) apply_state();
+  if (started_) apply_alpha_test();
 }
 
 void GlDraw::block(double x1, double y1, double z1, double x2, double y2, double z2, int sprite,
                    const SpriteInfo* s, int frame, double hrep, double vrep, Colour c, double alpha) {
   if (!started_) return;
+  flush_batches();
   double xa = std::min(x1, x2), xb = std::max(x1, x2), ya = std::min(y1, y2), yb = std::max(y1, y2);
   double za = std::min(z1, z2), zb = std::max(z1, z2);
   GLuint tex = s && sprite >= 0 ? sprites_.frame(sprite, *s, frame) : 0;

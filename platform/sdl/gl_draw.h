@@ -16,7 +16,9 @@
 #include "platform/draw_backend.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/gl.h"
+#include "platform/sdl/gl_batch.h"
 #include "platform/sdl/sprites.h"
+#include "platform/sdl/text_atlas.h"
 
 namespace plat::sdl {
 
@@ -106,12 +108,20 @@ class GlDraw : public DrawBackend {
 
   void apply_state();  // binds the target and sets every GL state from state_
   void apply_projection();
+  void apply_alpha_test();
   void bind_target();
   void colour(Colour c, double alpha);
-  // A textured (tex != 0) or flat quad with its corners in drawing order.
+  // A textured (tex != 0) or flat quad with its corners in drawing order. In
+  // 3D on the picture it waits in batches_ (see gl_batch.h); anything else
+  // drawn, and every change of state the batches do not carry, draws the
+  // waiting quads first.
   void quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha);
+  void flush_batches();
   void polygon(GLenum mode, const double* xy, int n, Colour c, double alpha);
   const TextTexture* text_texture(const FontInfo& f, std::string_view line, bool mipmaps);
+  // A line of text placed in the world, on a page of atlas_; null when it
+  // does not fit one.
+  const TextAtlas::Place* world_text(const FontInfo& f, std::string_view line);
   void evict_text();
 
   SDL_Window* win_;
@@ -122,9 +132,11 @@ class GlDraw : public DrawBackend {
   FontCache fonts_;
   SpriteCache sprites_;
   std::map<std::string, TextTexture> texts_;
+  TextAtlas atlas_;
   std::map<int, RenderTarget> surfaces_;
   int next_surface_ = 1;
   State state_;
+  QuadBatches batches_;
   int64_t frame_ = 0;
   int max_texture_ = 4096;
 };

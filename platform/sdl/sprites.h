@@ -20,6 +20,11 @@ class SpriteCache {
 
   // The texture of one frame, or 0 when the sprite has no file or it does not load.
   GLuint frame(int id, const SpriteInfo& s, int frame);
+  // Whether frame() would (re)load the sprite, deleting the textures it had.
+  bool stale(int id, const SpriteInfo& s) const {
+    auto it = sprites_.find(id);
+    return it == sprites_.end() || it->second.file != s.file || it->second.version != s.version;
+  }
   void clear();
 
  private:

@@ -204,6 +204,63 @@ TEST_F(SdlTest, BillboardSpriteAndTransformIn3D) {
   EXPECT_TRUE(near(shot->at(320, 180), kBlack));
 }
 
+// Quads of the 3D pass share draw calls where they can; where they overlap,
+// the later one still lands on top, and each keeps its own alpha test.
+TEST_F(SdlTest, QuadsIn3DKeepTheirOrderWhereTheyOverlap) {
+  auto plain = [](const std::string& name, Rgba c) {
+    SpriteInfo s;
+    s.width = s.height = 20;
+    s.file = temp_path(name);
+    write_png(s.file, 20, 20, [c](int, int) { return c; });
+    return s;
+  };
+  const SpriteInfo red = plain("red.png", {255, 0, 0, 255}), green = plain("green.png", {0, 255, 0, 255});
+  const SpriteInfo faint = plain("faint_red.png", {255, 0, 0, 150});
+  // Loaded in a frame before: loading draws what waits.
+  draw().begin_frame(kBlack);
+  for (const SpriteInfo* s : {&red, &green, &faint})
+    draw().sprite(s == &red ? 1 : s == &green ? 2 : 3, *s, 0, 0, 0, 20, 20, 0, 0, 0, 0, 1, 1, 0, kWhite, 1);
+  draw().end_frame();
+  draw().begin_frame(kBlack);
+  draw().set_3d(true);
+  draw().set_projection(looking_down_minus_z());
+  draw().set_hidden(true);
+  struct Quad {
+    int id;
+    const SpriteInfo* s;
+    double x, y;
+    bool alpha_test;
+  };
+  // All in the plane z = 0, each 20 units square about (x, y).
+  const Quad quads[] = {
+      {1, &red, -40, 0, false},    // A
+      {2, &green, -30, 0, false},  // B over A's right half
+      {1, &red, -20, 0, false},    // C, A's texture, over B's right half
+      {1, &red, 40, 0, false},     // D, A's texture, apart from everything
+      {3, &faint, 0, 30, true},    // below the reference: dropped
+      {3, &faint, 0, -30, false},  // without the test: drawn
+  };
+  for (const Quad& q : quads) {
+    draw().set_alpha_test(q.alpha_test, 200);
+    draw().set_transform({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, q.x, q.y, 0, 1});
+    draw().sprite(q.id, *q.s, 0, 0, 0, 20, 20, 10, 10, 0, 0, 1, 1, 0, kWhite, 1);
+  }
+  draw().set_alpha_test(false, 0);
+  draw().set_transform({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  draw().set_3d(false);
+  auto shot = finish();
+  const double k = 180 / std::tan(22.5 * 3.14159265358979 / 180) / 100;  // pixels per unit at depth 100
+  auto at = [&](double x, double y) {
+    return shot->at(static_cast<int>(320 + x * k), static_cast<int>(180 + y * k));
+  };
+  EXPECT_TRUE(near(at(-47, 0), kRed));
+  EXPECT_TRUE(near(at(-33, 0), kGreen)) << "B under A";
+  EXPECT_TRUE(near(at(-23, 0), kRed)) << "C under B";
+  EXPECT_TRUE(near(at(40, 0), kRed));
+  EXPECT_TRUE(near(at(0, 30), kBlack)) << "the alpha test went missing";
+  EXPECT_FALSE(near(at(0, -30), kBlack)) << "an alpha test that was off";
+}
+
 TEST_F(SdlTest, EndOfFrameOverlayKeepsTheGames3DState) {
   host->adverts().show(3);  // drawn over the frame in 2D
   draw().begin_frame(kBlack);
