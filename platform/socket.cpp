@@ -91,12 +91,15 @@ long TcpSocket::recv(std::vector<uint8_t>& out, size_t max) {
   if (fd_ < 0) return -1;
   size_t old = out.size();
   out.resize(old + max);
-  ssize_t r = ::recv(fd_, out.data() + old, max, 0);
-  if (r > 0) {
-    out.resize(old + r);
-    return static_cast<long>(r);
-  }
-  out.resize(old);
+  const long r = recv(out.data() + old, max);
+  out.resize(old + (r > 0 ? static_cast<size_t>(r) : 0));
+  return r;
+}
+
+long TcpSocket::recv(uint8_t* to, size_t n) {
+  if (fd_ < 0) return -1;
+  ssize_t r = ::recv(fd_, to, n, 0);
+  if (r > 0) return static_cast<long>(r);
   if (r == 0) return -1;
   return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
 }

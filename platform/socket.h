@@ -31,6 +31,8 @@ class TcpSocket {
   // Reads what is available: >0 bytes read, 0 nothing now, -1 closed by peer
   // or error.
   long recv(std::vector<uint8_t>& out, size_t max = 65536);
+  // The same into n bytes at `to` (nothing is resized or cleared first).
+  long recv(uint8_t* to, size_t n);
   void close();
   bool open() const { return fd_ >= 0; }
   int fd() const { return fd_; }

@@ -5,12 +5,15 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "client/sync/position_codec.h"
 #include "client/wire/framing.h"
 #include "client/wire/values.h"
 #include "service_fixture.h"
+#include "tools/local-service/relay.h"
 
 namespace {
 
@@ -163,6 +166,90 @@ TEST_F(AbuseTest, AClientThatNeverReadsIsDroppedWhileOthersChat) {
   // The others chat on; a newcomer logs in and chats with them.
   Game* cat = add_game<Game>("Guest_cat");
   EXPECT_TRUE(chat_works({cat, ann, bob}, "hi from cat"));
+}
+
+// A player that reads slower than positions come is sent the latest position
+// of each player once it catches up, not every position in between: what
+// waits for it stays small, and it is not dropped.
+TEST_F(AbuseTest, ASlowReaderGetsTheLatestPositionOfEachPlayer) {
+  service.record_received = false;
+  RawClient ann(service.port()), bob(service.port()), sink(service.port());
+  const int small = 4096;
+  setsockopt(sink.socket.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  for (auto [c, name] : {std::pair{&ann, "Guest_ann"}, {&bob, "Guest_bob"}, {&sink, "Guest_sink"}}) {
+    c->request();
+    c->guest_login(name);
+  }
+  kiv::local::Connection* slow = nullptr;
+  ASSERT_TRUE(poll_until([&] {
+    for (int id : service.connections())
+      if (kiv::local::Connection* c = service.connection(id); c && c->name == "Guest_sink" && c->logged_in)
+        slow = c;
+    return slow && service.players().size() == 3;
+  }));
+  // Small socket buffers on the service's side too, so what the sink does not
+  // read soon waits in the service.
+  setsockopt(slow->socket.fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+  // Ann and Bob each walk 20000 steps; the sink reads nothing meanwhile.
+  std::map<std::string, std::pair<double, double>> last;
+  size_t most = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (auto [c, name] : {std::pair{&ann, "Guest_ann"}, {&bob, "Guest_bob"}}) {
+      plat::Buffer stream;
+      for (int i = 0; i < 500; ++i) {
+        const double x = round * 500 + i, y = name[6] == 'a' ? 7 : 9;
+        plat::Buffer body;
+        const int m = kiv::sync::XServer_write4d(body, kiv::sync::kChangedAll, x, y, 2, 90);
+        wire::send_frame(stream, static_cast<uint8_t>(kiv::sync::kCompact4DBase + m), body);
+        last[name] = {x, y};
+      }
+      c->send(stream);
+    }
+    for (int i = 0; i < 5; ++i) {
+      service.poll();
+      ann.closed_by_service();
+      bob.closed_by_service();
+      most = std::max(most, slow->out.tell());
+    }
+  }
+  EXPECT_LT(most, kiv::local::kSlowReceiverBytes + 1024);
+  EXPECT_EQ(slow->held.size(), 2u);
+
+  // The sink catches up (with room to read now): the last position it hears
+  // of each is the latest.
+  const int roomy = 1 << 20;
+  setsockopt(sink.socket.fd(), SOL_SOCKET, SO_RCVBUF, &roomy, sizeof roomy);
+  setsockopt(slow->socket.fd(), SOL_SOCKET, SO_SNDBUF, &roomy, sizeof roomy);
+  wire::ReceiveBuffers in;
+  std::map<int, wire::PlayerId> slots;
+  std::map<wire::PlayerId, kiv::sync::Position4D> seen;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(poll_until(
+      [&] {
+        bytes.clear();
+        while (sink.socket.recv(bytes) > 0) {
+        }
+        wire::receive_bytes(in, bytes.data(), bytes.size());
+        wire::cut_frames(in, [&](plat::Buffer& b, const wire::Frame& f) {
+          if (f.id == 140) {
+            const int slot = b.read_u8();
+            const uint64_t low = b.read_u32(), high = b.read_u32();
+            slots[slot] = low | high << 32;
+          } else if (f.id >= 190 && f.id <= 253) {
+            kiv::sync::Position4D& p = seen[slots[b.read_u8()]];
+            kiv::sync::read_compact4d(b, f.end, f.id - kiv::sync::kCompact4DBase, p);
+          }
+        });
+        return slow->held.empty() && slow->out.tell() == 0 && seen.size() == 2 &&
+               seen.begin()->second.x == 19999 && seen.rbegin()->second.x == 19999;
+      },
+      4000));
+  std::map<std::string, std::pair<double, double>> heard;
+  for (kiv::local::Connection* p : service.players())
+    if (p != slow) heard[p->name] = {seen[p->player_id].x, seen[p->player_id].y};
+  EXPECT_EQ(heard, last);
+  EXPECT_EQ(service.connections().size(), 3u);
 }
 
 TEST_F(AbuseTest, IdleConnectionsPastTheLimitAreRefusedAndTimeOut) {

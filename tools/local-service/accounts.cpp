@@ -145,15 +145,6 @@ void send_u8(LocalService& s, int id, uint8_t message, uint32_t value) {
 
 }  // namespace
 
-std::vector<Connection*> LocalService::players() {
-  std::vector<Connection*> out;
-  for (auto& [id, c] : conns_)
-    if (c.logged_in) out.push_back(&c);
-  std::sort(out.begin(), out.end(),
-            [](Connection* a, Connection* b) { return a->join_order < b->join_order; });
-  return out;
-}
-
 void LocalService::handle_login(Connection& c, plat::Buffer& p) {
   const int mode = p.read_u8();
   std::string user = wire::XServer_readstring(p);
@@ -208,6 +199,7 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
   c.name = user;
   c.guest = mode == 0;
   c.join_order = ++joins_;
+  players_.push_back(&c);
   c.vars.clear();
   c.x = c.y = c.speed = c.direction = 0;
   plat::Buffer id;
@@ -282,6 +274,9 @@ void LocalService::handle_logout(Connection& c) {
   lists_logout(c);
   blocks_logout(c);
   c.logged_in = false;
+  std::erase(players_, &c);
+  c.held.clear();
+  for (Connection* o : players_) std::erase(o->held, &c);
   for (Connection* o : players()) {
     plat::Buffer leave;
     leave.write_u8(kLeft);

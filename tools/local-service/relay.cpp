@@ -1,10 +1,15 @@
 // Relaying between the logged-in players: a player's own variables (message
 // 3) go to every other player re-encoded in the receiver's caches; its
-// positions (Compact4D) go on byte for byte behind its PlayerIndex. The
-// service keeps the last of each, so a player who logs in later is told them.
+// positions (Compact4D) go on byte for byte behind its PlayerIndex, except to
+// a slow receiver, which gets the latest position of each player once it has
+// caught up. The service keeps the last of each, so a player who logs in
+// later is told them.
 #include "tools/local-service/relay.h"
 
+#include <algorithm>
+
 #include "client/sync/position_codec.h"
+#include "client/wire/framing.h"
 #include "tools/local-service/service.h"
 
 namespace kiv::local {
@@ -13,6 +18,7 @@ namespace {
 
 // More names than this from one player are relayed but no longer kept.
 constexpr size_t kMaxKeptVariables = 4096;
+constexpr uint8_t kVariable = 3;
 
 }  // namespace
 
@@ -21,12 +27,12 @@ void LocalService::relay_variable(Connection& c, plat::Buffer& p) {
   const wire::VariableRecord v = c.caches.read_variable(p, 0);
   if (p.failed()) return;
   if (c.vars.size() < kMaxKeptVariables || c.vars.count(v.name)) c.vars[v.name] = v.value;
-  for (Connection* o : players()) {
+  for (Connection* o : players_) {
     if (o == &c) continue;
-    plat::Buffer body;
-    o->caches.XKiv_cache_player_write(body, o->out, c.player_id);
-    o->caches.XServer_writevariable(body, o->out, 0, v.name, v.value, kRelayPrecision);
-    send(o->id, 3, body);
+    scratch_.seek(0);
+    o->caches.XKiv_cache_player_write(scratch_, o->out, c.player_id);
+    o->caches.XServer_writevariable(scratch_, o->out, 0, v.name, v.value, kRelayPrecision);
+    wire::send_frame(o->out, kVariable, scratch_, wire::Writer::kService);
   }
 }
 
@@ -39,13 +45,39 @@ void LocalService::relay_position(Connection& c, uint8_t id, plat::Buffer& p, si
   c.y = pos.y;
   c.speed = pos.speed;
   c.direction = pos.direction;
-  for (Connection* o : players()) {
+  for (Connection* o : players_) {
     if (o == &c) continue;
-    plat::Buffer body;
-    o->caches.XKiv_cache_player_write(body, o->out, c.player_id);
-    body.write_bytes(p.data() + start, end - start);
-    send(o->id, id, body);
+    // Once anything is held for a client, later positions wait too, so none
+    // overtakes an older one.
+    if (o->held.empty() && o->out.tell() < kSlowReceiverBytes) {
+      write_position(*o, c.player_id, id, p.data() + start, end - start);
+    } else if (std::find(o->held.begin(), o->held.end(), &c) == o->held.end()) {
+      o->held.push_back(&c);
+    }
   }
+}
+
+void LocalService::write_position(Connection& to, wire::PlayerId from, uint8_t id, const uint8_t* fields,
+                                  size_t n) {
+  scratch_.seek(0);
+  to.caches.XKiv_cache_player_write(scratch_, to.out, from);
+  scratch_.write_bytes(fields, n);
+  wire::send_frame(to.out, id, scratch_, wire::Writer::kService);
+}
+
+void LocalService::release_held(Connection& c) {
+  if (c.held.empty() || c.out.tell() >= kSlowReceiverBytes) return;
+  // Each as its whole latest position: the fields a dropped position carried
+  // are not missed.
+  plat::Buffer fields;
+  for (const Connection* from : c.held) {
+    fields.seek(0);
+    const int m =
+        sync::XServer_write4d(fields, sync::kChangedAll, from->x, from->y, from->speed, from->direction);
+    write_position(c, from->player_id, static_cast<uint8_t>(sync::kCompact4DBase + m), fields.data(),
+                   fields.tell());
+  }
+  c.held.clear();
 }
 
 }  // namespace kiv::local

@@ -126,14 +126,13 @@ void LocalService::accept_new() {
 // announced a frame past the limit.
 bool LocalService::read(Connection& c) {
   constexpr size_t kShare = size_t{1} << 20;
-  std::vector<uint8_t> bytes;
+  if (read_buf_.empty()) read_buf_.resize(size_t{64} << 10);
   for (size_t total = 0; total < kShare;) {
-    bytes.clear();
-    const long r = c.socket.recv(bytes);
+    const long r = c.socket.recv(read_buf_.data(), read_buf_.size());
     if (r == 0) break;
     if (r < 0) return false;
     total += static_cast<size_t>(r);
-    if (!take(c, bytes.data(), bytes.size())) return false;
+    if (!take(c, read_buf_.data(), static_cast<size_t>(r))) return false;
   }
   return true;
 }
@@ -249,6 +248,7 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
 // Sends what is waiting; keeps what the socket does not take now. False when
 // the socket failed.
 bool LocalService::flush(Connection& c) {
+  release_held(c);
   size_t size = c.out.tell(), sent = 0;
   while (sent < size) {
     const long r = c.socket.send(c.out.data() + sent, size - sent);

@@ -52,6 +52,9 @@ struct Connection {
   uint64_t join_order = 0;
   std::map<std::string, plat::Value> vars;
   double x = 0, y = 0, speed = 0, direction = 0;
+  // While this client reads slower than positions come, only the latest
+  // position of each of these players waits for it (relay.cpp).
+  std::vector<const Connection*> held;
   bool chat_team_only = false;  // message 11: its lines reach its own team only (chat.cpp)
   // What each further service keeps per connection (their own headers).
   SharedConn shared;  // globals, stores, instances
@@ -131,8 +134,9 @@ class LocalService {
   std::map<std::string, Account> accounts;    // by user name
   std::map<std::string, std::string> tokens;  // login token to user name
   wire::PlayerId next_player_id = 1001;       // the id of the next login
-  // The logged-in connections in join order.
-  std::vector<Connection*> players();
+  // The logged-in connections in join order (a copy: callers may log players
+  // in or out while they walk it).
+  std::vector<Connection*> players() const { return players_; }
 
   // The further services, each with its state and its handlers in its own
   // files. A serve_ handler returns true when it took the message; the login
@@ -174,6 +178,10 @@ class LocalService {
   void handle_logout(Connection& c);
   void relay_variable(Connection& c, plat::Buffer& p);
   void relay_position(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  // Frames a position of `from` for `to`, straight into its output.
+  void write_position(Connection& to, wire::PlayerId from, uint8_t id, const uint8_t* fields, size_t n);
+  // Sends the held positions once the client has taken what waited.
+  void release_held(Connection& c);
   void send_player_state(Connection& to, const Connection& from);
   void announce_master();
   // Chat (chat.cpp): who receives a line is decided in chat_reaches alone.
@@ -184,6 +192,9 @@ class LocalService {
   void end_versus(double game);
   void admin_request(Connection& c, uint8_t id, plat::Buffer& p);
   uint64_t joins_ = 0;
+  std::vector<Connection*> players_;  // logged in, in join order; changes at login and logout
+  plat::Buffer scratch_;              // a message body being built, reused
+  std::vector<uint8_t> read_buf_;     // received bytes, reused by every read
   wire::PlayerId master_ = 0;
 
   plat::TcpListener listener_;
