@@ -295,52 +295,53 @@ void GlDraw::polygon(GLenum mode, const double* xy, int n, Colour c, double alph
   glEnd();
 }
 
-void GlDraw::quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha) {
-  if (state_.in3d && state_.target == -1) {
-    // World corners (the transform applied here, so quads under different
-    // transforms share a call) and the screen they may cover.
-    const Mat4& m = state_.transform;
-    const Mat4& cam = state_.camera;
-    const uint8_t rgba[4] = {static_cast<uint8_t>(c & 255), static_cast<uint8_t>((c >> 8) & 255),
-                             static_cast<uint8_t>((c >> 16) & 255),
-                             static_cast<uint8_t>(std::lround(clamp01(alpha) * 255))};
-    BatchVertex w[4];
-    ScreenBox box;
-    bool behind = false;
-    for (int i = 0; i < 4; ++i) {
-      const double x = v[i].x, y = v[i].y;
-      w[i] = {m[0] * x + m[4] * y + m[12],
-              m[1] * x + m[5] * y + m[13],
-              m[2] * x + m[6] * y + m[14],
-              v[i].u,
-              v[i].v,
-              rgba[0],
-              rgba[1],
-              rgba[2],
-              rgba[3]};
-      const double ww = m[3] * x + m[7] * y + m[15];
-      if (ww != 1) behind = true;  // a projective transform: no box worked out
-      const double cx = cam[0] * w[i].x + cam[4] * w[i].y + cam[8] * w[i].z + cam[12];
-      const double cy = cam[1] * w[i].x + cam[5] * w[i].y + cam[9] * w[i].z + cam[13];
-      const double cw = cam[3] * w[i].x + cam[7] * w[i].y + cam[11] * w[i].z + cam[15];
-      if (!(cw > 1e-6)) {
-        behind = true;
-        continue;
-      }
-      box.add(ScreenBox{cx / cw, cy / cw, cx / cw, cy / cw});
+void GlDraw::batch_quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha) {
+  // World corners (the transform applied here, so quads under different
+  // transforms share a call) and the screen they may cover.
+  const Mat4& m = state_.transform;
+  const Mat4& cam = state_.camera;
+  const uint8_t rgba[4] = {static_cast<uint8_t>(c & 255), static_cast<uint8_t>((c >> 8) & 255),
+                           static_cast<uint8_t>((c >> 16) & 255),
+                           static_cast<uint8_t>(std::lround(clamp01(alpha) * 255))};
+  BatchVertex w[4];
+  ScreenBox box;
+  bool behind = false;  // a corner at or behind the eye: no box worked out
+  for (int i = 0; i < 4; ++i) {
+    const double x = v[i].x, y = v[i].y;
+    w[i] = {m[0] * x + m[4] * y + m[12],
+            m[1] * x + m[5] * y + m[13],
+            m[2] * x + m[6] * y + m[14],
+            v[i].u,
+            v[i].v,
+            rgba[0],
+            rgba[1],
+            rgba[2],
+            rgba[3]};
+    const double cx = cam[0] * w[i].x + cam[4] * w[i].y + cam[8] * w[i].z + cam[12];
+    const double cy = cam[1] * w[i].x + cam[5] * w[i].y + cam[9] * w[i].z + cam[13];
+    const double cw = cam[3] * w[i].x + cam[7] * w[i].y + cam[11] * w[i].z + cam[15];
+    if (!(cw > 1e-6)) {
+      behind = true;
+      continue;
     }
-    if (behind || !std::isfinite(box.x0 + box.x1 + box.y0 + box.y1)) {
-      box = ScreenBox::everything();
-    } else {
-      // A pixel's worth of margin around the corners; nothing off the
-      // picture is drawn, so a quad wholly off it covers nothing.
-      const double mx = 2.0 / pic_w_, my = 2.0 / pic_h_;
-      box = ScreenBox{std::max(-1.0, box.x0 - mx), std::max(-1.0, box.y0 - my), std::min(1.0, box.x1 + mx),
-                      std::min(1.0, box.y1 + my)};
-    }
-    batches_.add(BatchKey{tex, state_.alpha_test, state_.alpha_ref}, w, box);
-    return;
+    box.add(ScreenBox{cx / cw, cy / cw, cx / cw, cy / cw});
   }
+  if (behind || !std::isfinite(box.x0 + box.x1 + box.y0 + box.y1)) {
+    box = ScreenBox::everything();
+  } else {
+    // A pixel's worth of margin around the corners; nothing off the picture
+    // is drawn, so a quad wholly off it covers nothing.
+    const double mx = 2.0 / pic_w_, my = 2.0 / pic_h_;
+    box = ScreenBox{std::max(-1.0, box.x0 - mx), std::max(-1.0, box.y0 - my), std::min(1.0, box.x1 + mx),
+                    std::min(1.0, box.y1 + my)};
+  }
+  batches_.add(BatchKey{tex, state_.alpha_test, state_.alpha_ref}, w, box);
+}
+
+void GlDraw::quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha) {
+  const Mat4& m = state_.transform;
+  const bool affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
+  if (state_.in3d && state_.target == -1 && affine) return batch_quad(v, tex, c, alpha);
   flush_batches();
   if (tex) {
     glEnable(GL_TEXTURE_2D);

@@ -116,6 +116,7 @@ class GlDraw : public DrawBackend {
   // drawn, and every change of state the batches do not carry, draws the
   // waiting quads first.
   void quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha);
+  void batch_quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha);
   void flush_batches();
   void polygon(GLenum mode, const double* xy, int n, Colour c, double alpha);
   const TextTexture* text_texture(const FontInfo& f, std::string_view line, bool mipmaps);
