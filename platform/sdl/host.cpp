@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,11 @@ std::unique_ptr<SdlHost> make_sdl_host(const std::string& title, std::string* er
     return nullptr;
   };
   std::unique_ptr<SdlHost> h(new SdlHost());
+  // A software GL driver makes and drops buffers of hundreds of kilobytes
+  // every frame; from fresh mappings, each costs its page faults again. Kept
+  // on the heap (and the heap not handed back at once), they cost nothing.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   // Without a display SDL would fall back to drawing off-screen, and the game
   // would run where nobody sees it. A driver asked for by name is used as asked.
   const bool driver_asked = has_env("SDL_VIDEODRIVER");
