@@ -2,30 +2,6 @@
 
 namespace game::kiv_calls {
 
-void init(kiv::Client* c, int controller_type) {
-  if (c) c->kiv_init(controller_type);
-}
-
-void settings(kiv::Client* c, double simple, double version, int player_type, int other_type) {
-  if (c) c->kiv_settings(simple, version, player_type, other_type);
-}
-
-void step(kiv::Client* c) {
-  if (c) c->kiv_step();
-}
-
-void network(kiv::Client* c, const plat::NetEvent& e) {
-  if (c) c->kiv_network(e);
-}
-
-void logout(kiv::Client* c) {
-  if (c) c->kiv_logout();
-}
-
-void draw(kiv::Client* c) {
-  if (c) c->kiv_draw();
-}
-
 void chat_bind_pos(kiv::Client* c, double x1, double y1, double x2, double y2) {
   if (c) c->kiv_chat_bind_pos(x1, y1, x2, y2);
 }
@@ -62,10 +38,6 @@ std::string self_name(kiv::Client* c) { return c ? c->kiv_self_name() : ""; }
 
 plat::Value other_get(kiv::Client* c, double player_id, const std::string& name) {
   return c ? c->kiv_other_get(player_id, name) : plat::Value(0.0);
-}
-
-std::string other_get_string(kiv::Client* c, double player_id, const std::string& name) {
-  return c ? c->kiv_other_get_string(player_id, name) : "";
 }
 
 void show_login(win::Windows* w, int login_instance) {

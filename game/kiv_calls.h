@@ -5,18 +5,10 @@
 #include <string>
 
 #include "client/client.h"
-#include "platform/network.h"
 #include "platform/value.h"
 #include "windows/windows.h"
 
 namespace game::kiv_calls {
-
-void init(kiv::Client* c, int controller_type);
-void settings(kiv::Client* c, double simple, double version, int player_type, int other_type);
-void step(kiv::Client* c);
-void network(kiv::Client* c, const plat::NetEvent& e);
-void logout(kiv::Client* c);
-void draw(kiv::Client* c);
 
 void chat_bind_pos(kiv::Client* c, double x1, double y1, double x2, double y2);
 void chat_set_font(kiv::Client* c, int font);
@@ -30,7 +22,6 @@ void login_execute(kiv::Client* c, int script);
 void self_set(kiv::Client* c, const std::string& name, const plat::Value& v);
 std::string self_name(kiv::Client* c);
 plat::Value other_get(kiv::Client* c, double player_id, const std::string& name);
-std::string other_get_string(kiv::Client* c, double player_id, const std::string& name);
 
 // The service windows; a null window layer makes these no-ops too.
 void show_login(win::Windows* w, int login_instance);
