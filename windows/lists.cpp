@@ -75,9 +75,7 @@ void Windows::kiv_show_highscore(double list) {
 void Windows::kiv_show_achievements() {
   if (ensure_loaded(wt_achievements) < 0) return;
   const kiv::Client& c = client_;
-  const int global = wle_.global_constants();
-  const std::string reached = wle_.wle_parse_value("@txt_reached", global).text();
-  const std::string not_reached = wle_.wle_parse_value("@txt_not_reached", global).text();
+  const std::string reached = constant_text("@txt_reached"), not_reached = constant_text("@txt_not_reached");
   std::string rows;
   const double n = c.kiv_achievement_count();
   for (double i = 0; i < n; ++i) {
@@ -107,9 +105,7 @@ void Windows::kiv_show_statistics() {
 void Windows::kiv_show_friends() {
   if (ensure_loaded(wt_friends) < 0) return;
   const kiv::Client& c = client_;
-  const int global = wle_.global_constants();
-  const std::string online = wle_.wle_parse_value("@txt_online", global).text();
-  const std::string offline = wle_.wle_parse_value("@txt_offline", global).text();
+  const std::string online = constant_text("@txt_online"), offline = constant_text("@txt_offline");
   std::string rows;
   const double n = c.kiv_friend_count();
   for (double i = 0; i < n; ++i) {

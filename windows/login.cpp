@@ -133,7 +133,7 @@ void Windows::XHandler_register_callback(double code) {
       XHandler_login();
       engine_.input().keyboard_string().clear();
     } else {
-      kiv_show_message(wle_.wle_parse_value("@txt_registration_complete", wle_.global_constants()));
+      kiv_show_message(constant_text("@txt_registration_complete"));
     }
     kiv::wipe_secret(password);
     return;

@@ -138,6 +138,10 @@ class Windows {
   int find(int type, std::string_view name) const { return wle_.wle_find(slots_[type].root, name); }
   std::string text_of(int e) const { return e < 0 ? std::string() : wle_.get(e, wle::prop::text).text(); }
   void set_text(int e, const std::string& text);
+  // The text of a global constant such as "@txt_online".
+  std::string constant_text(std::string_view ref) {
+    return wle_.wle_parse_value(ref, wle_.global_constants()).text();
+  }
   void close_ended(int type);
   void account_probe();
   void tick(int type, double x1, double y1, double x2, double y2);
