@@ -28,11 +28,11 @@ TEST_F(WindowsTest, OpenWindowsLieWhereTheirDesignPutsThem) {
   w().kiv_show_login(-1);
   frames(40);  // the slide in ends, and so does the layout's need
   auto centre = [&](int t) {
-    const auto b = box(el(t, "window"));
+    const auto b = window_box(t);
     return std::vector<double>{(b[0] + b[2]) / 2, (b[1] + b[3]) / 2};
   };
   EXPECT_EQ(centre(wt_login), (std::vector<double>{320, 180}));
-  auto login = box(el(wt_login, "window"));
+  auto login = window_box(wt_login);
   EXPECT_GE(login[1], 0);
   EXPECT_LE(login[3], 360);
   // Guest and account modes come from the probe; the guest prefix starts hidden.
@@ -45,21 +45,21 @@ TEST_F(WindowsTest, OpenWindowsLieWhereTheirDesignPutsThem) {
   frames(40);
   for (int t : {wt_register, wt_highscore}) {
     EXPECT_EQ(centre(t), (std::vector<double>{320, 180})) << t;
-    const auto b = box(el(t, "window"));
+    const auto b = window_box(t);
     EXPECT_EQ(b[0], 0) << t;
     EXPECT_EQ(b[2], 640) << t;
     EXPECT_GE(b[1], 0) << t;
   }
   EXPECT_EQ(num(el(wt_register, "register.password"), prop::password), 1);
   EXPECT_EQ(num(el(wt_register, "register.password-again"), prop::password), 1);
-  const auto list = box(el(wt_highscore, "window"));
+  const auto list = window_box(wt_highscore);
   EXPECT_GE(list[3] - list[1], 300);
   EXPECT_LE(list[3] - list[1], 500);
 
   // The message bar: top left, 20 in from the edge, 52 high.
   w().kiv_show_message(std::string("Ann logged in"));
   frames(40);
-  const auto bar = box(el(wt_message, "window"));
+  const auto bar = window_box(wt_message);
   EXPECT_EQ(bar[0], 20);
   EXPECT_EQ(bar[1], 0);
   EXPECT_EQ(bar[3], 52);
@@ -68,7 +68,7 @@ TEST_F(WindowsTest, OpenWindowsLieWhereTheirDesignPutsThem) {
   // The keyboard rests on the bottom edge across the whole width.
   w().kiv_show_keyboard();
   frames(40);
-  const auto kb = box(el(wt_keyboard, "window"));
+  const auto kb = window_box(wt_keyboard);
   EXPECT_EQ(kb[0], 0);
   EXPECT_EQ(kb[2], 640);
   EXPECT_EQ(kb[3], 360);

@@ -124,11 +124,11 @@ TEST_F(ListTest, ShowingAgainRefillsInPlaceAndBringsBackAClosingWindow) {
   add_friend(7, "Zed", true);
   w().kiv_show_friends();
   frames(40);
-  const auto at_rest = box(el(wt_friends, "window"));
+  const auto at_rest = window_box(wt_friends);
   add_friend(8, "Yan", false);
   w().kiv_show_friends();
   frame();
-  EXPECT_EQ(box(el(wt_friends, "window")), at_rest);
+  EXPECT_EQ(window_box(wt_friends), at_rest);
   EXPECT_EQ(rows(wt_friends, "friends.container").size(), 2u);
 
   press(el(wt_friends, "friends.close"));
@@ -136,7 +136,7 @@ TEST_F(ListTest, ShowingAgainRefillsInPlaceAndBringsBackAClosingWindow) {
   w().kiv_show_friends();
   frames(60);
   EXPECT_EQ(w().kiv_show_isopen(wt_friends), 1);
-  EXPECT_EQ(box(el(wt_friends, "window")), at_rest);
+  EXPECT_EQ(window_box(wt_friends), at_rest);
 }
 
 TEST_F(ListTest, AMissingListOrContainerShowsItsMessageAndNothingElse) {

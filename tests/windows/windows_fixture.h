@@ -75,6 +75,8 @@ class WindowsTest : public ::testing::Test {
   std::vector<double> box(int e) {
     return {num(e, prop::x1), num(e, prop::y1), num(e, prop::x2), num(e, prop::y2)};
   }
+  // The box of a window's "window" element, the part its design places.
+  std::vector<double> window_box(int type) { return box(el(type, "window")); }
 
   // One frame of the game, then the service.
   void frame() {
