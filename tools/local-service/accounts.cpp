@@ -190,7 +190,7 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
     plat::Buffer body;
     body.write_u8(0);
     body.write_u8(static_cast<uint32_t>(code));
-    send(c.id, kLogin, body);
+    send(c, kLogin, body);
     return;
   }
 
@@ -205,11 +205,11 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
   plat::Buffer id;
   id.write_u32(static_cast<uint32_t>(c.player_id));
   id.write_u32(static_cast<uint32_t>(c.player_id >> 32));
-  send(c.id, kOwnId, id);
+  send(c, kOwnId, id);
   plat::Buffer name;
   wire::XServer_writestring(name, user);
-  send(c.id, kOwnName, name);
-  if (c.guest) send(c.id, kGuest);
+  send(c, kOwnName, name);
+  if (c.guest) send(c, kGuest);
   send_u8(*this, c.id, kLogin, 1);
 
   for (Connection* o : players()) {
@@ -219,7 +219,7 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
     join.write_u8(kJoined);
     o->caches.XKiv_cache_player_write(join, o->out, c.player_id);
     wire::XServer_writestring(join, c.name);
-    send(o->id, kJoinLeave, join);
+    send(*o, kJoinLeave, join);
   }
   announce_master();
   shared_login(c);
@@ -234,19 +234,19 @@ void LocalService::send_player_state(Connection& to, const Connection& from) {
   join.write_u8(kJoinedSilently);
   to.caches.XKiv_cache_player_write(join, to.out, from.player_id);
   wire::XServer_writestring(join, from.name);
-  send(to.id, kJoinLeave, join);
+  send(to, kJoinLeave, join);
   for (const auto& [name, value] : from.vars) {
     plat::Buffer var;
     to.caches.XKiv_cache_player_write(var, to.out, from.player_id);
     to.caches.XServer_writevariable(var, to.out, 0, name, value, kRelayPrecision);
-    send(to.id, kVariable, var);
+    send(to, kVariable, var);
   }
   plat::Buffer pos;
   to.caches.XKiv_cache_player_write(pos, to.out, from.player_id);
   pos.write_s32(static_cast<int32_t>(from.x));
   pos.write_s32(static_cast<int32_t>(from.y));
   sync::write_motion12(pos, from.direction, from.speed);
-  send(to.id, kPosition, pos);
+  send(to, kPosition, pos);
 }
 
 // The master player is the earliest joined of the logged-in players; every
@@ -264,7 +264,7 @@ void LocalService::announce_master() {
     if (!changed && o != all.back()) continue;
     plat::Buffer body;
     o->caches.XKiv_cache_player_write(body, o->out, master);
-    send(o->id, kMaster, body);
+    send(*o, kMaster, body);
   }
 }
 
@@ -281,7 +281,7 @@ void LocalService::handle_logout(Connection& c) {
     plat::Buffer leave;
     leave.write_u8(kLeft);
     o->caches.XKiv_cache_player_write(leave, o->out, c.player_id);
-    send(o->id, kJoinLeave, leave);
+    send(*o, kJoinLeave, leave);
   }
   announce_master();
 }
@@ -328,7 +328,7 @@ void LocalService::handle_account_query(Connection& c, plat::Buffer& p) {
   plat::Buffer body;
   wire::XServer_writestring(body, user);
   body.write_s32(accounts.count(user) ? 1 : 0);
-  send(c.id, kAccountAnswer, body);
+  send(c, kAccountAnswer, body);
 }
 
 }  // namespace kiv::local

@@ -82,7 +82,7 @@ bool LocalService::serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size
       const double version = p.read_f64();
       if (p.failed()) return true;
       c.blocks.version = version;
-      send(c.id, version < blocks.latest_version ? kUpdateAvailable : kNoUpdate);
+      send(c, version < blocks.latest_version ? kUpdateAvailable : kNoUpdate);
       return true;
     }
     case kOpen:
@@ -165,7 +165,7 @@ bool LocalService::serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size
       if (p.failed()) return true;
       plat::Buffer body;
       body.write_s32(request);
-      send(c.id, kDataUpdate, body);
+      send(c, kDataUpdate, body);
       return true;
     }
     default:
@@ -179,7 +179,7 @@ void LocalService::blocks_login(Connection& c) {
   wire::XServer_writestring(where, blocks.loc_countrycode);
   wire::XServer_writestring(where, blocks.loc_countryname);
   wire::XServer_writestring(where, blocks.loc_languages);
-  send(c.id, kLocation, where);
+  send(c, kLocation, where);
 
   if (c.guest || !blocks.hand_out_tokens) return;
   // One token per user name, good for a token login from then on.
@@ -190,7 +190,7 @@ void LocalService::blocks_login(Connection& c) {
   }
   plat::Buffer body;
   wire::XServer_writestring(body, token);
-  send(c.id, kToken, body);
+  send(c, kToken, body);
 }
 
 void LocalService::blocks_logout(Connection& c) {

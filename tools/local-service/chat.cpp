@@ -36,7 +36,7 @@ void LocalService::relay_chat(Connection& from, plat::Buffer& p) {
     to.caches.XKiv_cache_player_write(body, to.out, from.player_id);
     body.write_u32(colour);  // the client reads it as s32: the same four bytes
     wire::XServer_writestring(body, text);
-    send(to.id, 10, body);
+    send(to, 10, body);
   }
 }
 

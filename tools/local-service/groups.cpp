@@ -45,7 +45,7 @@ void send_session_id(LocalService& s, int to, uint32_t id) {
   s.send(to, kSession, body);
 }
 
-void send_session_list(LocalService& s, const Connection& to) {
+void send_session_list(LocalService& s, Connection& to) {
   std::vector<const GroupSession*> listed;
   for (const auto& [id, session] : s.lists.sessions)
     if (session.game == to.request.game_id && listed.size() < kMaxListed) listed.push_back(&session);
@@ -57,13 +57,12 @@ void send_session_list(LocalService& s, const Connection& to) {
     body.write_u8(static_cast<uint32_t>(std::min<size_t>(255, session->members.size())));
     wire::XServer_writestring(body, session->tag);
   }
-  s.send(to.id, kSessionList, body);
+  s.send(to, kSessionList, body);
 }
 
 // The list to every player of the game but one that is leaving.
 void publish_sessions(LocalService& s, double game, const Connection* leaving = nullptr) {
-  for (Connection* o : s.players())
-    if (o->request.game_id == game && o != leaving) send_session_list(s, *o);
+  s.for_game(game, leaving, [&](Connection& o) { send_session_list(s, o); });
 }
 
 // Takes the player out of its session; an empty session ends. True when it was in one.
@@ -102,7 +101,7 @@ void send_rights(LocalService& s, Connection& to, const Connection& admin) {
   plat::Buffer body;
   to.caches.XKiv_cache_player_write(body, to.out, admin.player_id);
   body.write_u8(kAdminRights);
-  s.send(to.id, kPlayerRights, body);
+  s.send(to, kPlayerRights, body);
 }
 
 }  // namespace
@@ -119,8 +118,7 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
       plat::Buffer body;
       body.write_u8(team);
       body.write_f32(score);
-      for (Connection* o : players())
-        if (o->request.game_id == game) send(o->id, kTeamScore, body);
+      for_game(game, nullptr, [&](Connection& o) { send(o, kTeamScore, body); });
       return true;
     }
     case kPeerMessage: {
@@ -137,7 +135,7 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
       body.write_u8(message);
       body.write_u8(count);
       body.write_bytes(p.data() + values, p.tell() - values);
-      send(to->id, kPeerMessage, body);
+      send(*to, kPeerMessage, body);
       return true;
     }
     case kVersusEnd: {
@@ -214,15 +212,14 @@ void LocalService::admin_request(Connection& c, uint8_t id, plat::Buffer& p) {
   plat::Buffer body;
   body.write_u8(id == kBan ? kBannedStatus : kKickedStatus);
   wire::XServer_writestring(body, text);
-  send(to->id, kEndLogin, body);
+  send(*to, kEndLogin, body);
   handle_logout(*to);  // the connection stays, as after the client's own logout
 }
 
 bool LocalService::begin_versus(double game, int32_t seconds) {
   if (lists.versus.count(game)) return false;
   VersusRound round;
-  for (Connection* o : players())
-    if (o->request.game_id == game) round.players.push_back(o->id);
+  for_game(game, nullptr, [&](Connection& o) { round.players.push_back(o.id); });
   if (round.players.empty()) return false;
   round.ends_ms = now_ms() + static_cast<int64_t>(std::max(0, seconds)) * 1000;
   round.announced = std::max(0, seconds);
@@ -276,7 +273,7 @@ void LocalService::groups_login(Connection& c) {
       plat::Buffer body;
       body.write_u8(team);
       body.write_f32(score);
-      send(c.id, kTeamScore, body);
+      send(c, kTeamScore, body);
     }
   }
   for (Connection* o : players()) {
@@ -287,7 +284,7 @@ void LocalService::groups_login(Connection& c) {
   if (is_admin(lists, c)) {
     plat::Buffer body;
     body.write_u8(kAdminRights);
-    send(c.id, kOwnRights, body);
+    send(c, kOwnRights, body);
   }
 }
 

@@ -78,11 +78,10 @@ void insert_entry(HighscoreTable& t, ScoreEntry e) {
 
 // The whole list to every player of the game.
 void publish(LocalService& s, double game, uint32_t list, const HighscoreTable& t) {
-  for (Connection* o : s.players()) {
-    if (o->request.game_id != game) continue;
-    send_u32(s, o->id, kHighscoreCleared, list);
-    send_entries(s, o->id, list, t);
-  }
+  s.for_game(game, nullptr, [&](Connection& o) {
+    send_u32(s, o.id, kHighscoreCleared, list);
+    send_entries(s, o.id, list, t);
+  });
 }
 
 uint32_t user_id_of(Friends& f, const std::string& name) {
@@ -189,7 +188,7 @@ void LocalService::lists_login(Connection& c) {
     plat::Buffer body;
     body.write_u32(list);
     wire::XServer_writestring(body, t.title);
-    send(c.id, kHighscoreList, body);
+    send(c, kHighscoreList, body);
     send_entries(*this, c.id, list, t);
   }
   auto reached = game.reached.find(c.name);
@@ -207,7 +206,7 @@ void LocalService::lists_login(Connection& c) {
     plat::Buffer body;
     body.write_u32(d.id);
     body.write_f64(v->second);
-    send(c.id, kStatisticValue, body);
+    send(c, kStatisticValue, body);
   }
   Friends& f = lists.friends;
   for (uint32_t other : f.lists[c.lists.user_id]) {

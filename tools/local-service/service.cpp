@@ -54,10 +54,16 @@ size_t LocalService::buffered_bytes() const {
 }
 
 void LocalService::send(int id, uint8_t message, const plat::Buffer& body) {
-  if (Connection* c = connection(id)) wire::send_frame(c->out, message, body, wire::Writer::kService);
+  if (Connection* c = connection(id)) send(*c, message, body);
 }
 
 void LocalService::send(int id, uint8_t message) { send(id, message, plat::Buffer()); }
+
+void LocalService::send(Connection& c, uint8_t message, const plat::Buffer& body) {
+  wire::send_frame(c.out, message, body, wire::Writer::kService);
+}
+
+void LocalService::send(Connection& c, uint8_t message) { send(c, message, plat::Buffer()); }
 
 void LocalService::ping(int id) {
   Connection* c = connection(id);
@@ -67,10 +73,10 @@ void LocalService::ping(int id) {
   plat::Buffer body;
   if (ms > 765) {
     body.write_u8(static_cast<uint32_t>(std::min<int64_t>(255, (ms - 768) / 3)));
-    send(id, kPingHigh, body);
+    send(*c, kPingHigh, body);
   } else {
     body.write_u8(static_cast<uint32_t>(ms / 3));
-    send(id, kPing, body);
+    send(*c, kPing, body);
   }
   c->ping_sent_ms = c->last_ping_ms = now_ms();
 }
@@ -199,7 +205,7 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
     // Only a ConnectionRequest opens a connection; anything else first is dropped.
     if (id == wire::kConnectionRequestId && wire::read_connection_request(payload, c.request)) {
       c.accepted = true;
-      send(c.id, wire::kConnectionRequestId);
+      send(c, wire::kConnectionRequestId);
     }
     return;
   }

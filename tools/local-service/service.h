@@ -114,6 +114,8 @@ class LocalService {
   // Frames a message towards a connection; it leaves at the next poll.
   void send(int id, uint8_t message, const plat::Buffer& body);
   void send(int id, uint8_t message);
+  void send(Connection& c, uint8_t message, const plat::Buffer& body);
+  void send(Connection& c, uint8_t message);
   // What a connection sent, while record_received is on (empty for an unknown one).
   const std::vector<ReceivedFrame>& received(int id) const;
   // Bytes the service holds in buffers for all its connections.
@@ -134,9 +136,15 @@ class LocalService {
   std::map<std::string, Account> accounts;    // by user name
   std::map<std::string, std::string> tokens;  // login token to user name
   wire::PlayerId next_player_id = 1001;       // the id of the next login
-  // The logged-in connections in join order (a copy: callers may log players
-  // in or out while they walk it).
-  std::vector<Connection*> players() const { return players_; }
+  // The logged-in connections in join order; logging a player in or out
+  // changes it, so nothing that walks it does either.
+  const std::vector<Connection*>& players() const { return players_; }
+  // Calls f with every logged-in player of the game but `except`, in join order.
+  template <class F>
+  void for_game(double game, const Connection* except, F f) const {
+    for (Connection* o : players_)
+      if (o != except && o->request.game_id == game) f(*o);
+  }
 
   // The further services, each with its state and its handlers in its own
   // files. A serve_ handler returns true when it took the message; the login

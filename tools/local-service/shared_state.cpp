@@ -45,21 +45,22 @@ bool LocalService::serve_shared(Connection& c, uint8_t id, plat::Buffer& p, size
       return false;
   }
   if (!c.logged_in) return true;
-  SharedGame& game = shared.games[c.request.game_id];
-  std::vector<Connection*> peers;
-  for (Connection* o : players())
-    if (o != &c && o->request.game_id == c.request.game_id) peers.push_back(o);
+  const double game_id = c.request.game_id;
+  SharedGame& game = shared.games[game_id];
+  auto to_peers = [&](const plat::Buffer& body) {
+    for_game(game_id, &c, [&](Connection& o) { send(o, id, body); });
+  };
   auto relay_variable = [&](int family, const wire::VariableRecord& v) {
-    for (Connection* o : peers) {
+    for_game(game_id, &c, [&](Connection& o) {
       plat::Buffer body;
-      o->caches.XServer_writevariable(body, o->out, family, v.name, v.value, kRelayPrecision);
-      send(o->id, id, body);
-    }
+      o.caches.XServer_writevariable(body, o.out, family, v.name, v.value, kRelayPrecision);
+      send(o, id, body);
+    });
   };
   auto relay_key = [&](const std::string& key) {
     plat::Buffer body;
     wire::XServer_writestring(body, key);
-    for (Connection* o : peers) send(o->id, id, body);
+    to_peers(body);
   };
 
   switch (id) {
@@ -99,34 +100,33 @@ bool LocalService::serve_shared(Connection& c, uint8_t id, plat::Buffer& p, size
         game.instance_owner.erase(sid);
         plat::Buffer body;
         body.write_u16(sid);
-        for (Connection* o : peers) send(o->id, id, body);
+        to_peers(body);
       } else if (id == 61) {
         const wire::VariableRecord v = c.caches.read_variable(p, 5);
         if (p.failed()) return true;
-        for (Connection* o : peers) {
+        for_game(game_id, &c, [&](Connection& o) {
           plat::Buffer body;
           body.write_u16(sid);
-          o->caches.XServer_writevariable(body, o->out, 5, v.name, v.value, kRelayPrecision);
-          send(o->id, id, body);
-        }
+          o.caches.XServer_writevariable(body, o.out, 5, v.name, v.value, kRelayPrecision);
+          send(o, id, body);
+        });
       } else if (id == 62) {
         if (end - p.tell() < 11) return true;  // s32 x, s32 y, Motion12
         plat::Buffer body;
         body.write_u16(sid);
         body.write_bytes(p.data() + p.tell(), 11);
-        for (Connection* o : peers) send(o->id, id, body);
+        to_peers(body);
       } else {
         // A takeover: the asking player owns the instance from now on.
         auto it = game.instance_owner.find(sid);
         if (it == game.instance_owner.end()) return true;
         it->second = c.player_id;
-        for (Connection* o : players()) {
-          if (o->request.game_id != c.request.game_id) continue;
+        for_game(game_id, nullptr, [&](Connection& o) {
           plat::Buffer body;
           body.write_u16(sid);
-          o->caches.XKiv_cache_player_write(body, o->out, c.player_id);
-          send(o->id, id, body);
-        }
+          o.caches.XKiv_cache_player_write(body, o.out, c.player_id);
+          send(o, id, body);
+        });
       }
       return true;
     }
@@ -141,15 +141,15 @@ bool LocalService::serve_shared(Connection& c, uint8_t id, plat::Buffer& p, size
       if (p.failed()) return true;
       if (!once && (game.instance_owner.size() < kMaxKept || game.instance_owner.count(sid)))
         game.instance_owner[sid] = c.player_id;
-      for (Connection* o : peers) {
+      for_game(game_id, &c, [&](Connection& o) {
         plat::Buffer body;
-        o->caches.XKiv_cache_player_write(body, o->out, c.player_id);
+        o.caches.XKiv_cache_player_write(body, o.out, c.player_id);
         if (!once) body.write_u16(sid);
         body.write_bytes(p.data() + header, header_end - header);
         for (const wire::VariableRecord& v : vars)
-          o->caches.XServer_writevariable(body, o->out, 4, v.name, v.value, kRelayPrecision);
-        send(o->id, id, body);
-      }
+          o.caches.XServer_writevariable(body, o.out, 4, v.name, v.value, kRelayPrecision);
+        send(o, id, body);
+      });
       return true;
     }
   }
@@ -166,20 +166,20 @@ void LocalService::shared_login(Connection& c) {
   plat::Buffer r;
   r.write_u16(static_cast<uint32_t>(c.shared.range_start));
   r.write_u16(kRangeSize);
-  send(c.id, 25, r);
+  send(c, 25, r);
 
   plat::Buffer limits;
   limits.write_s32(shared.game_store_limit);
   limits.write_s32(shared.player_store_limit);
   limits.write_u32(++shared.logins[c.name]);
-  send(c.id, 35, limits);
+  send(c, 35, limits);
 
   const SharedGame& game = shared.games[c.request.game_id];
   auto send_all = [&](const ValueMap& map, int family, uint8_t id) {
     for (const auto& [name, value] : map) {
       plat::Buffer body;
       c.caches.XServer_writevariable(body, c.out, family, name, value, kRelayPrecision);
-      send(c.id, id, body);
+      send(c, id, body);
     }
   };
   send_all(game.globals, 1, 6);
