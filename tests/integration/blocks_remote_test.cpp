@@ -19,7 +19,7 @@ struct Game : itest::Game {
   int logins = 0;
   std::vector<double> opened, results;
   std::vector<std::string> tokens;
-  plat::ScriptHandle on_open = -1, on_login = -1;
+  plat::ScriptHandle on_open = -1;
 
   explicit Game(int port) : itest::Game(port) {
     on_open = code_recorder("on_open", opened);
@@ -30,12 +30,6 @@ struct Game : itest::Game {
           tokens.push_back(a.at(0).text());
           return plat::Value(0.0);
         }));
-  }
-
-  void login(const std::string& name, const std::string& token = "") {
-    client->kiv_login_set_username(name);
-    client->kiv_login_set_token(token);
-    client->kiv_login_execute(on_login);
   }
 };
 

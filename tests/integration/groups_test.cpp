@@ -12,18 +12,11 @@ using itest::Calls;
 
 struct Game : itest::Game {
   std::vector<double> login_codes;
-  plat::ScriptHandle on_login = -1;
 
   Game(int port, const std::string& name, const std::string& token = "")
       : itest::Game(port, itest::GameOptions{true, false}) {
     on_login = code_recorder("on_login", login_codes);
     login(name, token);
-  }
-
-  void login(const std::string& name, const std::string& token = "") {
-    client->kiv_login_set_username(name);
-    client->kiv_login_set_token(token);
-    client->kiv_login_execute(on_login);
   }
 
   bool logged_in() const { return client->kiv_info_isloggedin() > 0.5; }

@@ -9,7 +9,7 @@ namespace {
 
 struct Game : itest::Game {
   std::vector<double> login_codes, register_codes;
-  plat::ScriptHandle on_login = -1, on_register = -1;
+  plat::ScriptHandle on_register = -1;
 
   explicit Game(int port) : itest::Game(port) {
     on_login = code_recorder("on_login", login_codes);

@@ -11,18 +11,12 @@ using itest::Calls;
 
 struct Game : itest::Game {
   int logins = 0;
-  plat::ScriptHandle on_login = -1;
   std::vector<std::string> notices;
 
   Game(int port, const std::string& name) : itest::Game(port) {
     client->windows.show_message = [this](const std::string& m) { notices.push_back(m); };
     on_login = success_counter("on_login", logins);
     login(name);
-  }
-
-  void login(const std::string& name) {
-    client->kiv_login_set_username(name);
-    client->kiv_login_execute(on_login);
   }
 };
 

@@ -47,6 +47,7 @@ struct Game {
   std::unique_ptr<kiv::Client> client;
   int player_type = -1;
   int other_type = -1;
+  plat::ScriptHandle on_login = -1;  // the login result script, set by the test's game
 
   explicit Game(int port, GameOptions o = {}) {
     const int controller = engine.add_object<Controller>("objController", true);
@@ -88,6 +89,13 @@ struct Game {
       successes += a.at(0).number() == 0;
       return plat::Value(0.0);
     });
+  }
+
+  // Logs in by name (and token, when given), reporting to on_login.
+  void login(const std::string& name, const std::string& token = "") {
+    client->kiv_login_set_username(name);
+    client->kiv_login_set_token(token);
+    client->kiv_login_execute(on_login);
   }
 
   // The OtherPlayerObject instance that mirrors the player, or none.

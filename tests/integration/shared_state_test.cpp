@@ -12,16 +12,10 @@ namespace {
 struct Game : itest::Game {
   int thing = -1;
   std::vector<double> login_codes;
-  plat::ScriptHandle on_login = -1;
 
   explicit Game(int port, double game_id = wire::kDefaultGameId) : itest::Game(port, {.game_id = game_id}) {
     thing = engine.add_object<plat::Instance>("objThing");
     on_login = code_recorder("on_login", login_codes);
-  }
-  void login(const std::string& name, const std::string& token = "") {
-    client->kiv_login_set_username(name);
-    client->kiv_login_set_token(token);
-    client->kiv_login_execute(on_login);
   }
   plat::Instance* thing_instance() { return engine.first(thing); }
 };
