@@ -137,12 +137,6 @@ bool valid_mail(std::string_view mail) {
   return at != std::string_view::npos && mail.find('.', at) != std::string_view::npos;
 }
 
-void send_u8(LocalService& s, int id, uint8_t message, uint32_t value) {
-  plat::Buffer body;
-  body.write_u8(value);
-  s.send(id, message, body);
-}
-
 }  // namespace
 
 void LocalService::handle_login(Connection& c, plat::Buffer& p) {
@@ -210,7 +204,7 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
   wire::XServer_writestring(name, user);
   send(c, kOwnName, name);
   if (c.guest) send(c, kGuest);
-  send_u8(*this, c.id, kLogin, 1);
+  send_u8(c, kLogin, 1);
 
   for (Connection* o : players()) {
     if (o == &c) continue;
@@ -319,7 +313,7 @@ void LocalService::handle_register(Connection& c, plat::Buffer& p) {
   }
   std::memset(password.data(), 0, password.size());
   std::memset(again.data(), 0, again.size());
-  send_u8(*this, c.id, kRegister, static_cast<uint32_t>(code));
+  send_u8(c, kRegister, static_cast<uint32_t>(code));
 }
 
 void LocalService::handle_account_query(Connection& c, plat::Buffer& p) {

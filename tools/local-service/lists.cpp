@@ -46,12 +46,6 @@ void send_u32(LocalService& s, int to, uint8_t message, uint32_t value) {
   s.send(to, message, body);
 }
 
-void send_u8(LocalService& s, int to, uint8_t message, uint32_t value) {
-  plat::Buffer body;
-  body.write_u8(value);
-  s.send(to, message, body);
-}
-
 void send_entries(LocalService& s, int to, uint32_t list, const HighscoreTable& t) {
   for (const ScoreEntry& e : t.entries) {
     plat::Buffer body;
@@ -152,7 +146,7 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
         insert_entry(t->second, ScoreEntry{name, score});
         publish(*this, c.request.game_id, list, t->second);
       }
-      if (id == kGuestHighscore) send_u8(*this, c.id, kGuestHighscore, stored ? kGuestStored : kGuestRefused);
+      if (id == kGuestHighscore) send_u8(c, kGuestHighscore, stored ? kGuestStored : kGuestRefused);
       return true;
     }
     case kFriendRequest: {
@@ -174,7 +168,7 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
         send_user(*this, c.id, kFriend, other, name);
         if (online(*this, other)) send_user(*this, c.id, kFriendOnline, other, name);
       }
-      send_u8(*this, c.id, kFriendRequest, result);
+      send_u8(c, kFriendRequest, result);
       return true;
     }
   }

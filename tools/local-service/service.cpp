@@ -65,6 +65,12 @@ void LocalService::send(Connection& c, uint8_t message, const plat::Buffer& body
 
 void LocalService::send(Connection& c, uint8_t message) { send(c, message, plat::Buffer()); }
 
+void LocalService::send_u8(Connection& c, uint8_t message, uint32_t value) {
+  plat::Buffer body;
+  body.write_u8(value);
+  send(c, message, body);
+}
+
 void LocalService::ping(int id) {
   Connection* c = connection(id);
   if (!c) return;

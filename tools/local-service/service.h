@@ -116,6 +116,8 @@ class LocalService {
   void send(int id, uint8_t message);
   void send(Connection& c, uint8_t message, const plat::Buffer& body);
   void send(Connection& c, uint8_t message);
+  // A message whose body is one byte.
+  void send_u8(Connection& c, uint8_t message, uint32_t value);
   // What a connection sent, while record_received is on (empty for an unknown one).
   const std::vector<ReceivedFrame>& received(int id) const;
   // Bytes the service holds in buffers for all its connections.
