@@ -13,9 +13,6 @@ namespace kiv {
 
 namespace {
 
-// Moving this far or farther in one step is a jump, not a speed.
-constexpr double kPolyfillMaxStep = 100;
-
 constexpr const char* kRangeFull =
     "This client is syncing more than 1000 instances at the same time. There's a limit on the number of "
     "instances a client can sync. If you need more, you should destroy others.";
@@ -31,6 +28,9 @@ const plat::Value* var_of(InstanceRecord* r, const std::string& name) {
   auto it = r->vars.find(name);
   return it == r->vars.end() ? nullptr : &it->second;
 }
+
+// A variable's number, 0 for a text or a missing one.
+double real_of(const plat::Value* v) { return v && v->is_number() ? v->raw_number() : 0; }
 
 // Whether the record's "room" variable names another room than this one.
 bool in_other_room(InstanceRecord& r, double room) {
@@ -285,8 +285,7 @@ plat::Value Client::kiv_instance_get(double instance, const std::string& name) {
 }
 
 double Client::kiv_instance_get_real(double instance, const std::string& name) {
-  const plat::Value* v = var_of(XServer_instance_find(instance), name);
-  return v && v->is_number() ? v->raw_number() : 0;
+  return real_of(var_of(XServer_instance_find(instance), name));
 }
 
 std::string Client::kiv_instance_get_string(double instance, const std::string& name) {
@@ -596,20 +595,16 @@ void Client::simple_sync_instances(double room) {
       // Straight to the instance's own variables: this runs for every record every step.
       plat::Value& last_x = i->vars[kLastX];
       plat::Value& last_y = i->vars[kLastY];
-      const sync::Point last{last_x.number(), last_y.number()};
-      const sync::Point now{i->x, i->y};
-      const double d = sync::point_distance(last, now);
+      const sync::StepMotion m = sync::step_motion({last_x.number(), last_y.number()}, {i->x, i->y}, i->speed,
+                                                   i->direction, plat::truth(options.enable_speed_polyfill));
       last_x = i->x;
       last_y = i->y;
-      if (i->speed == 0 && d > 0 && d < kPolyfillMaxStep && plat::truth(options.enable_speed_polyfill))
-        set_motion(*r, i->x, i->y, d, sync::point_direction(last, now));
-      else
-        set_motion(*r, i->x, i->y, i->speed, i->direction);
+      set_motion(*r, i->x, i->y, m.speed, m.direction);
     } else {
-      i->x = kiv_instance_get_real(sid, "x");
-      i->y = kiv_instance_get_real(sid, "y");
-      i->speed = kiv_instance_get_real(sid, "speed");
-      i->direction = kiv_instance_get_real(sid, "direction");
+      i->x = real_of(var_of(r, "x"));
+      i->y = real_of(var_of(r, "y"));
+      i->speed = real_of(var_of(r, "speed"));
+      i->direction = real_of(var_of(r, "direction"));
     }
   }
 }
