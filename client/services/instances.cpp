@@ -38,10 +38,6 @@ bool in_other_room(InstanceRecord& r, double room) {
   return !v || !v->is_number() || v->raw_number() != room;
 }
 
-void append_once(std::vector<std::string>& list, const std::string& name) {
-  if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
-}
-
 // Sets the map as the instance's `variable_map` for the duration of a scope.
 struct EventMapScope {
   InstanceState& s;
@@ -222,7 +218,7 @@ double Client::XServer_instance_sync_full(int flag, double instance, double obje
     r.vars[name] = inst.pending_val[j];
     r.prec[name] = inst.pending_prec[j];
     r.variable_changed.push_back(name);
-    append_once(r.variable_names, name);
+    r.name_variable(name);
   }
   inst.instance_map[instance] = sid;
   inst.instance_varcount = 0;
@@ -321,7 +317,7 @@ double Client::kiv_instance_set(double instance, const std::string& name, const 
   }
   auto [it, added] = r->vars.try_emplace(name, value);
   if (added) {
-    append_once(r->variable_names, name);
+    r->name_variable(name);
     r->variable_changed.push_back(name);
     r->prec[name] = own.default_prec;
     return 1;
