@@ -335,7 +335,6 @@ void Client::handle_player_join_leave(plat::Buffer& b, const wire::Frame& f) {
     if (frame_short(b, f)) return;
     PlayerRecord rec;
     rec.id = id;
-    rec.name = name;
     rec.store("name", name);
     others.add(std::move(rec));
     queue(ActionRecord{kind == 0 ? 1 : 31, from, {name}, {}});

@@ -47,8 +47,7 @@ void Client::handle_instance_sync(plat::Buffer& b, const wire::Frame& f) {
     r.copy = true;
     if (full) {
       for (const wire::VariableRecord& v : vars) {
-        if (std::find(r.variable_names.begin(), r.variable_names.end(), v.name) == r.variable_names.end())
-          r.variable_names.push_back(v.name);
+        r.name_variable(v.name);
         r.vars[v.name] = v.value;
         r.prec[v.name] = kSyncPrecision;
       }

@@ -1,6 +1,7 @@
 #pragma once
 // Synchronised instances: the records of extended and full syncs, the SyncId
 // range and the pending variables of the next sync.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,11 @@ struct InstanceRecord {
   double local_room = 0;
 
   sync::Mirror mirror() { return {vars["x"], vars["y"], vars["speed"], vars["direction"]}; }
+  // Lists a variable's name once, in the order they came.
+  void name_variable(const std::string& name) {
+    if (std::find(variable_names.begin(), variable_names.end(), name) == variable_names.end())
+      variable_names.push_back(name);
+  }
 };
 
 struct InstanceState {

@@ -33,7 +33,6 @@ std::optional<MirroredVar> mirrored_var(std::string_view name);
 
 struct PlayerRecord {
   wire::PlayerId id = 0;
-  std::string name;
   double has_changed = 0;
   double admininfo = 0;
   // "*x", "*y", "*speed", "*direction": the shown position, written by the

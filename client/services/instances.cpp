@@ -13,9 +13,6 @@ namespace kiv {
 
 namespace {
 
-// Moving this far or farther in one step is a jump, not a speed.
-constexpr double kPolyfillMaxStep = 100;
-
 constexpr const char* kRangeFull =
     "This client is syncing more than 1000 instances at the same time. There's a limit on the number of "
     "instances a client can sync. If you need more, you should destroy others.";
@@ -32,14 +29,13 @@ const plat::Value* var_of(InstanceRecord* r, const std::string& name) {
   return it == r->vars.end() ? nullptr : &it->second;
 }
 
+// A variable's number, 0 for a text or a missing one.
+double real_of(const plat::Value* v) { return v && v->is_number() ? v->raw_number() : 0; }
+
 // Whether the record's "room" variable names another room than this one.
 bool in_other_room(InstanceRecord& r, double room) {
   const plat::Value* v = var_of(&r, "room");
   return !v || !v->is_number() || v->raw_number() != room;
-}
-
-void append_once(std::vector<std::string>& list, const std::string& name) {
-  if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
 }
 
 // Sets the map as the instance's `variable_map` for the duration of a scope.
@@ -222,7 +218,7 @@ double Client::XServer_instance_sync_full(int flag, double instance, double obje
     r.vars[name] = inst.pending_val[j];
     r.prec[name] = inst.pending_prec[j];
     r.variable_changed.push_back(name);
-    append_once(r.variable_names, name);
+    r.name_variable(name);
   }
   inst.instance_map[instance] = sid;
   inst.instance_varcount = 0;
@@ -285,8 +281,7 @@ plat::Value Client::kiv_instance_get(double instance, const std::string& name) {
 }
 
 double Client::kiv_instance_get_real(double instance, const std::string& name) {
-  const plat::Value* v = var_of(XServer_instance_find(instance), name);
-  return v && v->is_number() ? v->raw_number() : 0;
+  return real_of(var_of(XServer_instance_find(instance), name));
 }
 
 std::string Client::kiv_instance_get_string(double instance, const std::string& name) {
@@ -322,7 +317,7 @@ double Client::kiv_instance_set(double instance, const std::string& name, const 
   }
   auto [it, added] = r->vars.try_emplace(name, value);
   if (added) {
-    append_once(r->variable_names, name);
+    r->name_variable(name);
     r->variable_changed.push_back(name);
     r->prec[name] = own.default_prec;
     return 1;
@@ -596,20 +591,16 @@ void Client::simple_sync_instances(double room) {
       // Straight to the instance's own variables: this runs for every record every step.
       plat::Value& last_x = i->vars[kLastX];
       plat::Value& last_y = i->vars[kLastY];
-      const sync::Point last{last_x.number(), last_y.number()};
-      const sync::Point now{i->x, i->y};
-      const double d = sync::point_distance(last, now);
+      const sync::StepMotion m = sync::step_motion({last_x.number(), last_y.number()}, {i->x, i->y}, i->speed,
+                                                   i->direction, plat::truth(options.enable_speed_polyfill));
       last_x = i->x;
       last_y = i->y;
-      if (i->speed == 0 && d > 0 && d < kPolyfillMaxStep && plat::truth(options.enable_speed_polyfill))
-        set_motion(*r, i->x, i->y, d, sync::point_direction(last, now));
-      else
-        set_motion(*r, i->x, i->y, i->speed, i->direction);
+      set_motion(*r, i->x, i->y, m.speed, m.direction);
     } else {
-      i->x = kiv_instance_get_real(sid, "x");
-      i->y = kiv_instance_get_real(sid, "y");
-      i->speed = kiv_instance_get_real(sid, "speed");
-      i->direction = kiv_instance_get_real(sid, "direction");
+      i->x = real_of(var_of(r, "x"));
+      i->y = real_of(var_of(r, "y"));
+      i->speed = real_of(var_of(r, "speed"));
+      i->direction = real_of(var_of(r, "direction"));
     }
   }
 }

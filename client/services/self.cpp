@@ -12,9 +12,6 @@ namespace kiv {
 
 namespace {
 
-// Moving this far or farther in one step is a jump, not a speed.
-constexpr double kPolyfillMaxStep = 100;
-
 // A name goes on the list once per change. While not logged in nothing drains
 // the list, so there a name already waiting is not listed again (it goes out
 // with its current value either way) and the list stays as short as the set
@@ -76,18 +73,12 @@ void Client::simple_copy_self(double room) {
     i->set("player_id", own_id);
     XServer_variable_player_set_real("x", i->x);
     XServer_variable_player_set_real("y", i->y);
-    const sync::Point last{own.last_x, own.last_y}, now{i->x, i->y};
-    const double d = sync::point_distance(last, now);
-    const double a = sync::point_direction(last, now);
+    const sync::StepMotion m = sync::step_motion({own.last_x, own.last_y}, {i->x, i->y}, i->speed,
+                                                 i->direction, plat::truth(options.enable_speed_polyfill));
     own.last_x = i->x;
     own.last_y = i->y;
-    if (i->speed == 0 && d > 0 && d < kPolyfillMaxStep && plat::truth(options.enable_speed_polyfill)) {
-      XServer_variable_player_set_real("direction", a);
-      XServer_variable_player_set_real("speed", d);
-    } else {
-      XServer_variable_player_set_real("direction", i->direction);
-      XServer_variable_player_set_real("speed", i->speed);
-    }
+    XServer_variable_player_set_real("direction", m.direction);
+    XServer_variable_player_set_real("speed", m.speed);
     if (!plat::truth(options.sync_sprite)) continue;
     if (plat::truth(options.sync_imageindex)) XServer_variable_player_set_real("image_index", i->image_index);
     for (const char* name : {"sprite_index", "image_speed", "image_xscale", "image_yscale", "image_alpha",

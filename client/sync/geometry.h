@@ -50,4 +50,20 @@ inline Point lerp(Point p, Point q, double k) { return {p.x * (1 - k) + q.x * k,
 // w p + (1 - w) q.
 inline Point blend(Point p, double w, Point q) { return {p.x * w + q.x * (1 - w), p.y * w + q.y * (1 - w)}; }
 
+// What an instance shows of its motion after going from last to now in one
+// step: its own speed and direction, unless filling in is on and it has no
+// speed yet moved (less than a jump), when the step itself gives them.
+inline constexpr double kPolyfillMaxStep = 100;
+struct StepMotion {
+  double speed = 0;
+  double direction = 0;
+};
+inline StepMotion step_motion(Point last, Point now, double speed, double direction, bool fill) {
+  if (fill && speed == 0) {
+    const double d = point_distance(last, now);
+    if (d > 0 && d < kPolyfillMaxStep) return {d, point_direction(last, now)};
+  }
+  return {speed, direction};
+}
+
 }  // namespace kiv::sync
