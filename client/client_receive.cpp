@@ -130,10 +130,9 @@ void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
     }
     case 25: {
       const int start = b.read_u16();
-      const int maximum = b.read_u16();
+      b.read_u16();  // the range's maximum: the range is always kSyncRangeSize long
       if (frame_short(b, f)) return;
       inst.sync_pos_start = start;
-      inst.sync_max = maximum;
       inst.sync_pos = 0;
       return;
     }

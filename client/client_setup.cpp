@@ -67,7 +67,7 @@ void Client::XServer_init() {
   sessions.session.clear();
   sessions.session_list.clear();
   sessions.session_id = 0;
-  inst.sync_pos = inst.sync_max = inst.sync_pos_start = 0;
+  inst.sync_pos = inst.sync_pos_start = 0;
   inst.clear();
   inst.pending_var.fill("");
   inst.pending_val.fill(plat::Value(0.0));
@@ -181,7 +181,7 @@ void Client::destroy_other_avatars() {
 void Client::clear_players() {
   others.clear();
   inst.clear();
-  inst.sync_pos = inst.sync_max = inst.sync_pos_start = 0;
+  inst.sync_pos = inst.sync_pos_start = 0;
 }
 
 void Client::XServer_logout() {

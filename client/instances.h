@@ -46,10 +46,10 @@ struct InstanceRecord {
 };
 
 struct InstanceState {
-  std::unordered_map<double, InstanceRecord> instance;    // `__instance`: SyncId to record
-  std::unordered_map<double, double> instance_map;        // `__instance_map`: local instance to SyncId
-  std::vector<double> instance_idmap;                     // `__instance_idmap`: creation order
-  double sync_pos = 0, sync_pos_start = 0, sync_max = 0;  // SyncId range (message 25)
+  std::unordered_map<double, InstanceRecord> instance;  // `__instance`: SyncId to record
+  std::unordered_map<double, double> instance_map;      // `__instance_map`: local instance to SyncId
+  std::vector<double> instance_idmap;                   // `__instance_idmap`: creation order
+  double sync_pos = 0, sync_pos_start = 0;              // SyncId range (message 25)
   std::array<std::string, kPendingSyncSlots> pending_var{};
   std::array<plat::Value, kPendingSyncSlots> pending_val{};
   std::array<double, kPendingSyncSlots> pending_prec{};
