@@ -12,47 +12,13 @@
 #include "client/sync/position_codec.h"
 #include "client/wire/framing.h"
 #include "client/wire/values.h"
+#include "raw_client.h"
 #include "service_fixture.h"
 #include "tools/local-service/relay.h"
 
 namespace {
 
-// A client written by hand: a socket and the frames it sends.
-struct RawClient {
-  plat::TcpSocket socket;
-
-  explicit RawClient(int port) { EXPECT_EQ(socket.connect("127.0.0.1", port, 1000), 0); }
-
-  void send(const plat::Buffer& stream) {
-    for (size_t sent = 0; sent < stream.tell();) {
-      const long r = socket.send(stream.data() + sent, stream.tell() - sent);
-      ASSERT_GT(r, 0);
-      sent += static_cast<size_t>(r);
-    }
-  }
-  void request() {
-    plat::Buffer b;
-    wire::send_connection_request(b, {});
-    send(b);
-  }
-  void guest_login(const std::string& name) {
-    plat::Buffer body, b;
-    body.write_u8(0);
-    wire::XServer_writestring(body, name);
-    wire::send_frame(b, 2, body);
-    send(b);
-  }
-  // True once the service has closed the socket (what it sent is read and dropped).
-  bool closed_by_service() {
-    std::vector<uint8_t> bytes;
-    for (;;) {
-      const long r = socket.recv(bytes);
-      if (r < 0) return true;
-      if (r == 0) return false;
-      bytes.clear();
-    }
-  }
-};
+using itest::RawClient;
 
 struct Game : itest::Game {
   int logins = 0;
