@@ -26,6 +26,9 @@
 
 namespace plat {
 
+// The engine needs all five; it stops at construction (FatalError) when one is
+// null. plat::HeadlessBackends (platform/headless/host.h) is a full set without
+// a window.
 struct Backends {
   DrawBackend* draw = nullptr;
   InputBackend* input = nullptr;
