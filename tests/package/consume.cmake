@@ -18,7 +18,8 @@ foreach(v SOURCE BINARY GENERATOR CXX)
 endforeach()
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX})
-if(DEFINED CC)
+# The package's own project enables C as well.
+if(DEFINED CC AND (DEFINED INSTALL OR DEFINED PACKAGE_SOURCE))
   list(APPEND configure -DCMAKE_C_COMPILER=${CC})
 endif()
 if(DEFINED INSTALL)
