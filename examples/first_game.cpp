@@ -2,8 +2,8 @@
 // an engine of its own, on a local service in this process. Both log in as
 // guests; Ann sets a global that Bob reads, syncs a crate that Bob sees move
 // and posts a highscore; then both log out, and Bob is told that Ann left.
-// Every step must arrive within a few seconds; it prints how many frames each
-// took and exits 0 when all arrived.
+// Each step must arrive within five seconds; the program prints how many
+// frames each took and exits 0 when all arrived.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -136,7 +136,7 @@ bool play() {
     return false;
 
   plat::Instance* crate = ann.engine.create(ann.crate, 100, 120);
-  ann.client.kiv_instance_sync(crate->id, 7);  // full sync: position and variables, both ways
+  ann.client.kiv_instance_sync(crate->id, 7);  // full sync: its position and variables follow it
   if (!session.wait("Bob sees Ann's crate", [&] { return bob.engine.first(bob.crate) != nullptr; }))
     return false;
   crate->x = 160;
