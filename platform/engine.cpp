@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace plat {
 
@@ -17,7 +18,29 @@ struct EventScope {
   EventScope& operator=(const EventScope&) = delete;
 };
 
-Engine::Engine(Backends backends, Clock& clock) : b_(backends), clock_(clock), draw_(*b_.draw, res_) {}
+namespace {
+
+// Every backend is reached by some frame, sound, dialog or advert, so a
+// missing one stops the engine here, by name. The log has no handler yet: its
+// default, an exception, is what the caller sees.
+const Backends& complete(const Backends& b) {
+  std::string missing;
+  auto need = [&](const void* backend, const char* name) {
+    if (!backend) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  };
+  need(b.draw, "draw");
+  need(b.input, "input");
+  need(b.audio, "audio");
+  need(b.dialogs, "dialogs");
+  need(b.adverts, "adverts");
+  if (!missing.empty()) throw FatalError("Engine: missing backends: " + missing);
+  return b;
+}
+
+}  // namespace
+
+Engine::Engine(Backends backends, Clock& clock)
+    : b_(complete(backends)), clock_(clock), draw_(*b_.draw, res_) {}
 
 Engine::~Engine() = default;
 
@@ -207,16 +230,14 @@ void Engine::dispatch_async() {
         }
     }
   }
-  if (b_.dialogs) {
-    std::vector<DialogResult> results;
-    b_.dialogs->poll(results);
-    for (const DialogResult& r : results)
-      for (Instance* i : instances())
-        if (!i->destroyed_) {
-          EventScope scope(*this, kEvOther, kEvOtherAsyncDialog, i);
-          i->on_async_dialog(r);
-        }
-  }
+  std::vector<DialogResult> results;
+  b_.dialogs->poll(results);
+  for (const DialogResult& r : results)
+    for (Instance* i : instances())
+      if (!i->destroyed_) {
+        EventScope scope(*this, kEvOther, kEvOtherAsyncDialog, i);
+        i->on_async_dialog(r);
+      }
 }
 
 void Engine::run_alarms() {
@@ -279,7 +300,7 @@ void Engine::draw_pass() {
 void Engine::frame() {
   if (!running_) return;
   events_.clear();
-  if (b_.input) b_.input->poll(events_);
+  b_.input->poll(events_);
   input_.begin_frame(events_);
   if (input_.quit_requested()) game_end();
   // Plain field updates that run no events: walked in place, no list is needed.

@@ -26,6 +26,9 @@
 
 namespace plat {
 
+// The engine needs all five; it stops at construction (FatalError) when one is
+// null. plat::HeadlessBackends (platform/headless/host.h) is a full set without
+// a window.
 struct Backends {
   DrawBackend* draw = nullptr;
   InputBackend* input = nullptr;
@@ -34,9 +37,11 @@ struct Backends {
   AdvertBackend* adverts = nullptr;
 };
 
+// Every field after the name has a default (in RoomInfo too), so a braced
+// value may leave them out without a warning.
 struct ObjectType {
   std::string name;
-  std::function<std::unique_ptr<Instance>()> make;
+  std::function<std::unique_ptr<Instance>()> make{};
   bool persistent = false;
   int sprite = -1;
   double depth = 0;
@@ -55,7 +60,7 @@ struct RoomInfo {
   std::array<View, 8> views{};
   Colour background = 0;
   // Places the room's instances when the room is entered.
-  std::function<void(Engine&)> setup;
+  std::function<void(Engine&)> setup{};
 };
 
 // The game-wide values that scripts read and show (score, lives, health and

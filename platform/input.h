@@ -36,11 +36,13 @@ enum Key {
 };
 enum MouseButton { mb_any = -1, mb_none = 0, mb_left = 1, mb_right = 2, mb_middle = 3 };
 
+// Every field after the kind has a default, so a braced event may leave them
+// out without a warning in a build that has -Wmissing-field-initializers on.
 struct InputEvent {
   enum Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Text, Quit, Resize } kind;
   int code = 0;         // key code, mouse button, wheel direction (+1 up, -1 down)
   double x = 0, y = 0;  // mouse position in GUI (window) units; size for Resize
-  std::string text;     // typed characters
+  std::string text{};   // typed characters
 };
 
 struct InputBackend {

@@ -15,8 +15,7 @@
 
 #include "game/game.h"
 #include "game/main/autoplay.h"
-#include "platform/headless/recording_draw.h"
-#include "platform/headless/scripted.h"
+#include "platform/headless/host.h"
 #include "platform/sdl/host.h"
 
 namespace {
@@ -110,12 +109,8 @@ int main(int argc, char** argv) {
 
   plat::RealClock clock;
   std::unique_ptr<plat::sdl::SdlHost> host;
-  plat::RecordingDraw rdraw;
-  plat::ScriptedInput rinput;
-  plat::RecordingAudio raudio;
-  plat::ScriptedDialogs rdialogs;
-  plat::RecordingAdverts radverts;
-  plat::Backends backends{&rdraw, &rinput, &raudio, &rdialogs, &radverts};
+  plat::HeadlessBackends headless;
+  plat::Backends backends = headless.backends();
   if (!opt->headless) {
     std::string error;
     host = plat::sdl::make_sdl_host("walkchat", &error);

@@ -1,6 +1,8 @@
 #pragma once
-// A whole headless engine in one object: recording backends, a hand-driven
-// clock and the engine. step() runs frames and moves the clock 1/60 s each.
+// Engines without a window. HeadlessBackends is the full set of backends a
+// program without a window gives its Engine, with a RealClock; HeadlessHost
+// adds a hand-driven clock and the engine for tests: step() runs frames and
+// moves the clock 1/60 s each.
 #include <cstdint>
 
 #include "platform/engine.h"
@@ -9,14 +11,18 @@
 
 namespace plat {
 
-struct HeadlessHost {
-  ManualClock clock;
+struct HeadlessBackends {
   RecordingDraw draw;
   ScriptedInput input;
   RecordingAudio audio;
   ScriptedDialogs dialogs;
   RecordingAdverts adverts;
-  Engine engine{Backends{&draw, &input, &audio, &dialogs, &adverts}, clock};
+  Backends backends() { return {&draw, &input, &audio, &dialogs, &adverts}; }
+};
+
+struct HeadlessHost : HeadlessBackends {
+  ManualClock clock;
+  Engine engine{backends(), clock};
 
   // Runs n frames; the clock advances by exact sixtieths of a second.
   void step(int n = 1) {

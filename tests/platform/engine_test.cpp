@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
+#include "fatal_of.h"
 #include "platform/headless/host.h"
 
 using namespace plat;
@@ -241,4 +244,28 @@ TEST_F(EngineFixture, KeysVirtualKeysAndTypedText) {
   host.step();
   EXPECT_TRUE(in.key_pressed(vk_enter));
   EXPECT_TRUE(in.key_direct(vk_enter));
+}
+
+// A backend left out stops the engine where it is made, with the names of the
+// missing ones, instead of a crash in some later frame or sound.
+TEST(EngineBackends, AMissingBackendIsNamedAtConstruction) {
+  HeadlessBackends set;
+  const Backends all = set.backends();
+  const std::pair<const char*, void (*)(Backends&)> cases[] = {
+      {"draw", [](Backends& b) { b.draw = nullptr; }},
+      {"input", [](Backends& b) { b.input = nullptr; }},
+      {"audio", [](Backends& b) { b.audio = nullptr; }},
+      {"dialogs", [](Backends& b) { b.dialogs = nullptr; }},
+      {"adverts", [](Backends& b) { b.adverts = nullptr; }},
+  };
+  ManualClock clock;
+  for (const auto& [name, drop] : cases) {
+    Backends b = all;
+    drop(b);
+    const std::string fatal = fatal_of([&] { Engine e(b, clock); });
+    EXPECT_EQ(fatal, std::string("Engine: missing backends: ") + name) << name;
+  }
+  EXPECT_EQ(fatal_of([&] { Engine e(Backends{}, clock); }),
+            "Engine: missing backends: draw, input, audio, dialogs, adverts");
+  EXPECT_EQ(fatal_of([&] { Engine e(all, clock); }), "");
 }
