@@ -163,7 +163,7 @@ TEST_F(RightsTest, GuestHighscoresNeedALoginAndNeverReplace) {
 // are held and applied, in order, to the player who then logs in; past the
 // setting's bytes a write is refused with a log line.
 TEST_F(RightsTest, PlayerStoreWritesBeforeTheLoginAreAppliedInOrder) {
-  service.limits.max_early_store_bytes = 200;
+  service.limits.max_early_store_bytes = 512;
   service.tokens["ann-token"] = "Ann";
   Game* ann = add_game<Game>();
   kiv::Client& a = *ann->client;
@@ -173,10 +173,10 @@ TEST_F(RightsTest, PlayerStoreWritesBeforeTheLoginAreAppliedInOrder) {
   a.kiv_ini_player_write("save", "note", "draft");
   a.kiv_ini_player_delete("save", "note");
   a.kiv_ini_player_write("save", "coins", 7.0);
-  a.kiv_ini_player_write("save", "story", std::string(300, 'x'));  // past the 200 bytes
+  a.kiv_ini_player_write("save", "story", std::string(300, 'x'));  // past the 512 bytes
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(service.shared.players.count("Ann"), 0u);  // nothing is anyone's before the login
-  EXPECT_EQ(log_lines_with("before its login, past its 200 bytes"), 1u);
+  EXPECT_EQ(log_lines_with("before its login, past its 512 bytes"), 1u);
 
   ann->login("", "ann-token");
   ASSERT_TRUE(run_until([&] { return ann->logged_in(); }));

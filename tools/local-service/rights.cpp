@@ -15,8 +15,8 @@ namespace {
 constexpr uint8_t kPlayerStoreWrite = 12, kPlayerStoreDelete = 17, kGuestHighscore = 45, kFriendRequest = 58,
                   kVersion = 65;
 constexpr uint32_t kRefused = 0;
-// What an entry costs beyond its key and value.
-constexpr size_t kEntryBytes = 32;
+// What an entry costs beyond its key's and value's bytes (its node, key and value records).
+constexpr size_t kEntryBytes = 128;
 
 size_t entry_bytes(const std::string& key, const std::optional<plat::Value>& value) {
   size_t n = kEntryBytes + key.size();

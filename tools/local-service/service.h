@@ -85,8 +85,9 @@ struct ServiceLimits {
   // A connection that has not sent its ConnectionRequest by then is closed.
   int64_t handshake_timeout_ms = 10000;
   // Player-store writes and deletes a connection makes before its login are
-  // held for the player who logs in on it, up to these bytes (keys, values
-  // and a little for each entry); past them a write is refused.
+  // held for the player who logs in on it, up to these bytes (the last of
+  // each key: its key, its value and 128 for the entry); past them a write is
+  // refused.
   size_t max_early_store_bytes = size_t{64} << 10;
 };
 
