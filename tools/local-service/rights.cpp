@@ -46,7 +46,8 @@ bool LocalService::admitted(Connection& c, uint8_t id, plat::Buffer& p) {
       auto it = r.early_store.find(key);
       const size_t old = it == r.early_store.end() ? 0 : entry_bytes(key, it->second);
       const size_t bytes = r.early_store_bytes - old + entry_bytes(key, value);
-      if (bytes > old && bytes > limits.max_early_store_bytes) {
+      // A write that makes the held bytes no larger is taken whatever the limit.
+      if (bytes > r.early_store_bytes && bytes > limits.max_early_store_bytes) {
         log(std::string("refused a player-store ") + (value ? "write" : "delete") + from +
             " before its login, past its " + std::to_string(limits.max_early_store_bytes) + " bytes");
         return false;

@@ -36,7 +36,7 @@ void keep(ValueMap& map, const std::string& key, const plat::Value& v) {
   if (map.size() < kMaxKept || map.count(key)) map[key] = v;
 }
 
-// Logs a write of the key by the login and tells whether it may have crossed
+// Notes a write of the key by the login and tells whether it may have crossed
 // another: another player wrote the key within kCrossingMs, or it held a value
 // that the writer was sent at a login that recent and this is its first write.
 bool crossed(WriteLog& writes, const std::string& key, bool existed, const Connection& c, int64_t now) {
