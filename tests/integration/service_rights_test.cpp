@@ -4,7 +4,6 @@
 // guest's identity ending at its logout, crossing writes converging, a lock
 // wait that ends with its close, and notices that stay within their game.
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "client/sync/instance_block.h"
-#include "client/sync/position_codec.h"
 #include "raw_client.h"
 #include "service_fixture.h"
 
@@ -104,7 +102,7 @@ class RightsTest : public itest::LocalServiceTest {
   kiv::local::SharedGame& shared_game(double game_id = wire::kDefaultGameId) {
     return service.shared.games[game_id];
   }
-  // A full sync of a new instance of Ann's at (100, 120) with "hp" 5; its SyncId.
+  // A sync (full, or the kind given) of a new instance of the owner's at (100, 120) with "hp" 5; its SyncId.
   double sync_thing(Game* owner, int kind = 7) {
     plat::Instance* i = owner->engine.create(owner->thing, 100, 120);
     owner->client->kiv_instance_sync_var_add("hp", 5.0);
