@@ -26,9 +26,16 @@ struct RawClient {
       sent += static_cast<size_t>(r);
     }
   }
-  void request() {
+  void request(double game_id = wire::kDefaultGameId) {
     plat::Buffer b;
-    wire::send_connection_request(b, {});
+    wire::ConnectionRequest r;
+    r.game_id = game_id;
+    wire::send_connection_request(b, r);
+    send(b);
+  }
+  void send_frame(uint8_t id, const plat::Buffer& body) {
+    plat::Buffer b;
+    wire::send_frame(b, id, body);
     send(b);
   }
   void guest_login(const std::string& name) {
@@ -37,6 +44,36 @@ struct RawClient {
     wire::XServer_writestring(body, name);
     wire::send_frame(b, 2, body);
     send(b);
+  }
+  // Every frame the service sent, in order, as far as read_frames() read them.
+  struct Got {
+    uint8_t id = 0;
+    std::vector<uint8_t> payload;
+  };
+  std::vector<Got> got;
+  wire::ReceiveBuffers in;
+  // Reads what arrived into `got`; false once the service closed the socket.
+  bool read_frames() {
+    std::vector<uint8_t> bytes;
+    long r = 0;
+    while ((r = socket.recv(bytes)) > 0) {
+    }
+    wire::receive_bytes(in, bytes.data(), bytes.size());
+    wire::cut_frames(in, [&](plat::Buffer& b, const wire::Frame& f) {
+      got.push_back({f.id, std::vector<uint8_t>(b.data() + f.start, b.data() + f.end)});
+    });
+    return r == 0;
+  }
+  // The payload of the first frame of that id, in a buffer to read; empty when none came.
+  plat::Buffer first(uint8_t id) const {
+    plat::Buffer b;
+    for (const Got& g : got)
+      if (g.id == id) {
+        b.write_bytes(g.payload.data(), g.payload.size());
+        break;
+      }
+    b.seek(0);
+    return b;
   }
   // True once the service has closed the socket (what it sent is read and dropped).
   bool closed_by_service() {

@@ -13,10 +13,10 @@ struct Game : itest::Game {
   int logins = 0;
   std::vector<std::string> notices;
 
-  Game(int port, const std::string& name) : itest::Game(port) {
+  Game(int port, const std::string& name, const std::string& token = "") : itest::Game(port) {
     client->windows.show_message = [this](const std::string& m) { notices.push_back(m); };
     on_login = success_counter("on_login", logins);
-    login(name);
+    login(name, token);
   }
 };
 
@@ -32,8 +32,10 @@ class ScoresServiceTest : public itest::LocalServiceTest {
     lists.highscores[1].title = "Best";
     lists.achievements.push_back({3, "win", "Win a round"});
     lists.statistics.push_back({4, "rounds", "Rounds played"});
+    // Bob has an account: what a player reached and set, and its friends, outlive a guest's logout.
+    service.tokens["bob-token"] = "Bob";
     ann = add_game<Game>("Guest_ann");
-    bob = add_game<Game>("Guest_bob");
+    bob = add_game<Game>("", "bob-token");
     ASSERT_TRUE(run_until([&] {
       return ann->logins == 1 && bob->logins == 1 && ann->client->kiv_highscore_list_exists(1) &&
              bob->client->kiv_highscore_list_exists(1);
@@ -52,7 +54,7 @@ TEST_F(ScoresServiceTest, TwoPlayersPostHighscoresAndBothSeeTheList) {
   b.kiv_highscore_add(1, 250);
   ASSERT_TRUE(run_until([&] { return a.kiv_highscore_count(1) == 2 && b.kiv_highscore_count(1) == 2; }));
   for (kiv::Client* c : {&a, &b}) {
-    EXPECT_EQ(c->kiv_highscore_name(1, 0), "Guest_bob");
+    EXPECT_EQ(c->kiv_highscore_name(1, 0), "Bob");
     EXPECT_EQ(c->kiv_highscore_score(1, 0), plat::Value(250.0));
     EXPECT_EQ(c->kiv_highscore_find_pos(1, "Guest_ann"), 1);
   }
@@ -68,7 +70,7 @@ TEST_F(ScoresServiceTest, TwoPlayersPostHighscoresAndBothSeeTheList) {
   EXPECT_EQ(guest[0], std::vector<plat::Value>{1});
   for (kiv::Client* c : {&a, &b}) {
     EXPECT_EQ(c->kiv_highscore_name(1, 0), "Guest_ann");
-    EXPECT_EQ(c->kiv_highscore_name(1, 1), "Guest_bob");
+    EXPECT_EQ(c->kiv_highscore_name(1, 1), "Bob");
     EXPECT_EQ(c->kiv_highscore_name(1, 2), "Zed");
   }
 }
@@ -85,28 +87,27 @@ TEST_F(ScoresServiceTest, AFriendIsSeenGoingOnlineAndOffline) {
   EXPECT_TRUE(ann->notices.empty());
 
   Calls request;
-  a.kiv_friend_send_request("Guest_bob", ann->recorder("on_request", request));
+  a.kiv_friend_send_request("Bob", ann->recorder("on_request", request));
   ASSERT_TRUE(run_until([&] { return request.size() == 1; }));
   EXPECT_EQ(request[0], std::vector<plat::Value>{1});
   ASSERT_EQ(a.kiv_friend_count(), 1);
   const double bob_user = a.kiv_friend_get(0);
-  EXPECT_EQ(a.kiv_friend_name(bob_user), "Guest_bob");
+  EXPECT_EQ(a.kiv_friend_name(bob_user), "Bob");
   EXPECT_EQ(a.kiv_friend_isonline(bob_user), 1);
   EXPECT_EQ(b.kiv_friend_count(), 0);  // befriending goes one way
 
   b.kiv_logout();
   ASSERT_TRUE(run_until([&] { return a.kiv_friend_isonline(bob_user) == 0; }));
   EXPECT_EQ(b.kiv_achievement_count(), 0);
-  bob->login("Guest_bob");
+  bob->login("", "bob-token");
   ASSERT_TRUE(
       run_until([&] { return a.kiv_friend_isonline(bob_user) == 1 && b.kiv_achievement_count() == 1; }));
   ASSERT_TRUE(run_until([&] { return b.kiv_statistic_get("rounds") == 3; }));
   EXPECT_EQ(b.kiv_achievement_isreached("win"), 1);
-  EXPECT_EQ(ann->notices,
-            (std::vector<std::string>{"Guest_bob is online", "Guest_bob is offline", "Guest_bob is online"}));
+  EXPECT_EQ(ann->notices, (std::vector<std::string>{"Bob is online", "Bob is offline", "Bob is online"}));
 
   // A second request for the same friend, and one for nobody, change nothing.
-  a.kiv_friend_send_request("Guest_bob", ann->recorder("again", request));
+  a.kiv_friend_send_request("Bob", ann->recorder("again", request));
   a.kiv_friend_send_request("Nobody", ann->recorder("nobody", request));
   ASSERT_TRUE(run_until([&] { return request.size() == 3; }));
   EXPECT_NE(request[1], request[0]);

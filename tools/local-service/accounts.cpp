@@ -24,8 +24,8 @@ namespace {
 constexpr uint8_t kLogin = 2, kVariable = 3, kPosition = 4, kJoinLeave = 5, kAccountAnswer = 23, kOwnId = 24,
                   kGuest = 50, kRegister = 52, kMaster = 53, kOwnName = 131;
 constexpr int kJoined = 0, kLeft = 1, kJoinedSilently = 2;
-constexpr int kNeedPassword = 1, kNoAccount = 2, kWrongPassword = 3, kSameName = 5, kAlreadyIn = 6,
-              kBanned = 7, kBadName = 11;
+constexpr int kNeedPassword = 1, kNoAccount = 2, kWrongPassword = 3, kServerFull = 4, kSameName = 5,
+              kAlreadyIn = 6, kBanned = 7, kBadName = 11;
 constexpr int kRegistered = 1, kPasswordsDiffer = 2, kBadMail = 3, kNameTaken = 4, kMailTaken = 5,
               kNameShort = 6, kPasswordShort = 7, kNameInvalid = 8;
 
@@ -180,6 +180,12 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
   if (code < 0)
     for (Connection* o : players())
       if (o->name == user) code = kSameName;
+  // Every player of a game holds a SyncId range of its own, or none can sync.
+  if (code < 0 && !has_free_range(c.request.game_id)) {
+    code = kServerFull;
+    log("refused the login of " + user + " on connection " + std::to_string(c.id) +
+        ": no SyncId range is free in its game");
+  }
   if (code >= 0) {
     plat::Buffer body;
     body.write_u8(0);
@@ -219,6 +225,7 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
   shared_login(c);
   lists_login(c);
   blocks_login(c);
+  rights_login(c);
 }
 
 // Everything the newcomer `to` needs to know of the player `from`: its silent

@@ -4,9 +4,13 @@
 // one holder until it closes the block (with its changed range or with a bare
 // release) or logs out; a second locked open meanwhile waits in line and is
 // granted the lock, with the block's bytes as they are then, when the holder
-// lets go (or, with lock_waits off, is told at once that it has no lock). A
-// changed range from a connection other than the holder is refused. Only
-// logged-in connections use blocks, so a logout releases everything.
+// lets go (or, with lock_waits off, is told at once that it has no lock).
+// While a block is locked its bytes change only through the holder's close; a
+// block nobody holds takes the changed range of any player (a write without a
+// lock). A waiter is told at once that it waits (lock byte 2), so that its
+// close sends the bare release that takes it out of the line; its close, its
+// logout or its dropped connection ends the wait. Only logged-in connections
+// use blocks, so a logout releases everything.
 #include <algorithm>
 #include <random>
 
@@ -48,16 +52,19 @@ void send_contents(LocalService& s, int conn, int32_t id, const StoredBlock& b) 
   s.send(conn, kOpen, body);
 }
 
-void send_lock(LocalService& s, int conn, int32_t id, bool granted) {
+// The lock byte: the client keeps it and sends a bare release at its close when it is not 0.
+constexpr uint32_t kRefused = 0, kGranted = 1, kWaiting = 2;
+
+void send_lock(LocalService& s, int conn, int32_t id, uint32_t lock) {
   plat::Buffer body;
   body.write_s32(id);
-  body.write_u8(granted ? 1 : 0);
+  body.write_u8(lock);
   s.send(conn, kOpenLocked, body);
 }
 
 void grant(LocalService& s, StoredBlock& b, int32_t id, int conn) {
   b.holder = conn;
-  send_lock(s, conn, id, true);
+  send_lock(s, conn, id, kGranted);
   send_contents(s, conn, id, b);
 }
 
@@ -88,7 +95,7 @@ bool LocalService::serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size
     case kOpen:
     case kOpenLocked: {
       const int32_t block = p.read_s32();
-      if (p.failed() || !c.logged_in) return true;
+      if (p.failed()) return true;
       const auto key = std::make_pair(c.request.game_id, block);
       auto it = blocks.blocks.find(key);
       if (it == blocks.blocks.end()) {
@@ -101,21 +108,23 @@ bool LocalService::serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size
       } else if (b.holder == 0 || b.holder == c.id) {
         grant(*this, b, block, c.id);
       } else if (!blocks.lock_waits) {
-        send_lock(*this, c.id, block, false);
+        send_lock(*this, c.id, block, kRefused);
         send_contents(*this, c.id, block, b);
-      } else if (std::find(b.waiting.begin(), b.waiting.end(), c.id) == b.waiting.end()) {
-        b.waiting.push_back(c.id);
+      } else {
+        if (std::find(b.waiting.begin(), b.waiting.end(), c.id) == b.waiting.end()) b.waiting.push_back(c.id);
+        send_lock(*this, c.id, block, kWaiting);
       }
       return true;
     }
     case kClose: {
       const int32_t block = p.read_s32();
       const int32_t offset = p.read_s32();
-      if (p.failed() || !c.logged_in) return true;
+      if (p.failed()) return true;
       auto it = blocks.blocks.find(std::make_pair(c.request.game_id, block));
       if (it == blocks.blocks.end()) return true;
       StoredBlock& b = it->second;
       const bool holds = b.holder == c.id;
+      std::erase(b.waiting, c.id);  // a waiter's close ends its wait
       if (offset != -1) {
         const int32_t length = p.read_s32();
         const bool fits = !p.failed() && offset >= 0 && length >= 0 &&

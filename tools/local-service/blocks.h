@@ -14,7 +14,8 @@ namespace kiv::local {
 class LocalService;
 
 // One stored block of one game. A block nobody wrote yet is reported with
-// length -1, so the client keeps what it had.
+// length -1, so the client keeps what it had. While it is locked only its
+// holder's close changes it; unlocked, any player's close does.
 struct StoredBlock {
   bool exists = false;
   std::vector<uint8_t> bytes;

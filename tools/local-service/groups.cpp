@@ -113,7 +113,7 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
     case kTeamScore: {
       const uint32_t team = p.read_u8();
       const float score = p.read_f32();
-      if (p.failed() || !c.logged_in) return true;
+      if (p.failed()) return true;
       lists.team_scores[game][team] = score;
       plat::Buffer body;
       body.write_u8(team);
@@ -127,7 +127,7 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
       const uint32_t count = p.read_u8();
       const size_t values = p.tell();
       for (uint32_t i = 0; i < count && !p.failed(); ++i) wire::XKiv_ve_readValue(p);
-      if (p.failed() || !c.logged_in) return true;
+      if (p.failed()) return true;
       Connection* to = player_by_id(*this, target);
       if (!to || to->request.game_id != game) return true;
       plat::Buffer body;
@@ -147,7 +147,7 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
     case kSession: {
       const uint32_t type = p.read_u8();
       const std::string tag = wire::XServer_readstring(p);
-      if (p.failed() || !c.logged_in) return true;
+      if (p.failed()) return true;
       const uint32_t session = free_session_id(lists);
       if (session == 0) {
         send_error(*this, c.id, "No more sessions can be created.");
@@ -162,7 +162,7 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
     }
     case kJoinSession: {
       const uint32_t session = p.read_u16();
-      if (p.failed() || !c.logged_in) return true;
+      if (p.failed()) return true;
       auto it = lists.sessions.find(session);
       if (it == lists.sessions.end() || it->second.game != game) {
         send_error(*this, c.id, "No such session.");
@@ -254,13 +254,11 @@ void LocalService::end_versus(double game) {
   lists.versus.erase(it);
   send_versus_time(*this, round, 0);
   for (int id : round.players) send(id, kVersusEnd);
-  // The end made each of them forget every other player: tell them again.
-  const std::vector<Connection*> all = players();
+  // The end made each of them forget every other player: tell them again of their game's.
   for (int id : round.players) {
     Connection* to = connection(id);
     if (!to) continue;
-    for (Connection* o : all)
-      if (o != to) send_player_state(*to, *o);
+    for_game(game, to, [&](Connection& o) { send_player_state(*to, o); });
   }
 }
 
@@ -276,11 +274,10 @@ void LocalService::groups_login(Connection& c) {
       send(c, kTeamScore, body);
     }
   }
-  for (Connection* o : players()) {
-    if (o == &c) continue;
-    if (is_admin(lists, *o)) send_rights(*this, c, *o);
-    if (is_admin(lists, c)) send_rights(*this, *o, c);
-  }
+  for_game(game, &c, [&](Connection& o) {
+    if (is_admin(lists, o)) send_rights(*this, c, o);
+    if (is_admin(lists, c)) send_rights(*this, o, c);
+  });
   if (is_admin(lists, c)) {
     plat::Buffer body;
     body.write_u8(kAdminRights);

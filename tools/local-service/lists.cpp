@@ -5,7 +5,8 @@
 // achievement and statistic definitions with what this user reached and set,
 // and its friends with who of them is online; its friends hear of it going
 // online and offline. A changed highscore list goes out whole (cleared, then
-// every entry) to every player of the game.
+// every entry) to every player of the game. A guest's user id, friends,
+// achievements and statistics end with its logout; an account keeps its own.
 #include <algorithm>
 
 #include "client/wire/values.h"
@@ -23,8 +24,7 @@ constexpr uint8_t kAchievementDefined = 40, kAchievementReached = 41, kHighscore
 
 // Result bytes of a guest highscore and of a friend request.
 constexpr uint32_t kGuestStored = 1, kGuestRefused = 0;
-constexpr uint32_t kFriendAdded = 1, kFriendUnknown = 2, kFriendAlready = 3, kFriendSelf = 4,
-                   kFriendNotLoggedIn = 0;
+constexpr uint32_t kFriendAdded = 1, kFriendUnknown = 2, kFriendAlready = 3, kFriendSelf = 4;
 
 const ListDefinition* definition(const std::vector<ListDefinition>& list, uint32_t id) {
   for (const ListDefinition& d : list)
@@ -98,6 +98,22 @@ Connection* online(LocalService& s, uint32_t user) {
   return nullptr;
 }
 
+// Forgets a user id with everything kept under it or its name.
+void forget_user(ListsState& lists, const std::string& name) {
+  Friends& f = lists.friends;
+  auto it = f.user_ids.find(name);
+  if (it == f.user_ids.end()) return;
+  const uint32_t user = it->second;
+  f.user_ids.erase(it);
+  f.names.erase(user);
+  f.lists.erase(user);
+  for (auto& [owner, list] : f.lists) std::erase(list, user);
+  for (auto& [game, scores] : lists.games) {
+    scores.reached.erase(name);
+    scores.stat_values.erase(name);
+  }
+}
+
 // Tells every other player that has c as a friend that c came or went.
 void notify_friends_of(LocalService& s, const Connection& c, uint8_t message) {
   for (Connection* o : s.players())
@@ -113,7 +129,7 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
   auto game_of = [&]() -> GameScores& { return lists.game(c.request.game_id); };
   switch (id) {
     case kAchievementReached: {
-      if (length == 0 || !c.logged_in) return true;  // an unknown short name sends nothing
+      if (length == 0) return true;  // an unknown short name sends nothing
       const uint32_t a = p.read_u32();
       GameScores& game = game_of();
       if (p.failed() || !definition(game.achievements, a)) return true;
@@ -122,7 +138,7 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
       return true;
     }
     case kStatisticValue: {
-      if (length == 0 || !c.logged_in) return true;
+      if (length == 0) return true;
       const uint32_t stat = p.read_u32();
       const double value = p.read_f64();
       GameScores& game = game_of();
@@ -135,12 +151,12 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
       const uint32_t list = p.read_u32();
       const std::string name = id == kGuestHighscore ? wire::XServer_readstring(p) : c.name;
       const double score = p.read_f64();
-      const bool replace = p.read_u8() != 0;
+      // A guest score never replaces: its name may be anyone's (the client sends 0 there).
+      const bool replace = p.read_u8() != 0 && id == kHighscoreEntry;
       if (p.failed()) return true;
       GameScores& game = game_of();
       auto t = game.highscores.find(list);
-      const bool stored =
-          t != game.highscores.end() && !name.empty() && (c.logged_in || id == kGuestHighscore);
+      const bool stored = t != game.highscores.end() && !name.empty();
       if (stored) {
         if (replace) std::erase_if(t->second.entries, [&](const ScoreEntry& e) { return e.name == name; });
         insert_entry(t->second, ScoreEntry{name, score});
@@ -155,9 +171,7 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
       Friends& f = lists.friends;
       uint32_t result = kFriendAdded;
       auto target = f.user_ids.find(name);
-      if (!c.logged_in)
-        result = kFriendNotLoggedIn;
-      else if (target == f.user_ids.end() && !accounts.count(name))
+      if (target == f.user_ids.end() && !accounts.count(name))
         result = kFriendUnknown;
       else if (name == c.name)
         result = kFriendSelf;
@@ -215,6 +229,7 @@ void LocalService::lists_logout(Connection& c) {
   notify_friends_of(*this, c, kFriendOffline);
   c.lists.user_id = 0;
   groups_logout(c);
+  if (c.guest) forget_user(lists, c.name);
 }
 
 }  // namespace kiv::local

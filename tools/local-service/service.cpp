@@ -251,8 +251,9 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
         relay_position(c, id, payload, end);
       else if (wire::is_definition(id))
         c.caches.apply_definition(id, payload);
-      else if (serve_shared(c, id, payload, end) || serve_lists(c, id, payload, end) ||
-               serve_blocks(c, id, payload, end)) {
+      else if (!admitted(c, id, payload)) {
+      } else if (serve_shared(c, id, payload, end) || serve_lists(c, id, payload, end) ||
+                 serve_blocks(c, id, payload, end)) {
       }
   }
 }

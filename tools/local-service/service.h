@@ -20,6 +20,7 @@
 #include "platform/socket.h"
 #include "tools/local-service/blocks.h"
 #include "tools/local-service/lists.h"
+#include "tools/local-service/rights.h"
 #include "tools/local-service/shared_state.h"
 
 namespace kiv::local {
@@ -60,6 +61,7 @@ struct Connection {
   SharedConn shared;  // globals, stores, instances
   ListsConn lists;    // scores, friends, sessions, teams, versus, peer messages, admin
   BlocksConn blocks;  // data blocks, remote commands, update, location
+  RightsConn rights;  // what it sent before its login (rights.cpp)
 };
 
 // A registered account: the two digests a password login must match.
@@ -82,6 +84,11 @@ struct ServiceLimits {
   size_t max_connections = 512;
   // A connection that has not sent its ConnectionRequest by then is closed.
   int64_t handshake_timeout_ms = 10000;
+  // Player-store writes and deletes a connection makes before its login are
+  // held for the player who logs in on it, up to these bytes (the last of
+  // each key: its key, its value and 128 for the entry); past them a write is
+  // refused.
+  size_t max_early_store_bytes = size_t{64} << 10;
 };
 
 class LocalService {
@@ -174,6 +181,13 @@ class LocalService {
   bool begin_versus(double game, int32_t seconds);
   void blocks_login(Connection& c);
   void blocks_logout(Connection& c);
+  // The login check in front of the further services (rights.cpp): true when
+  // the connection's player is logged in; else the message is held for the
+  // login or refused. rights_login hands the held version question on.
+  bool admitted(Connection& c, uint8_t id, plat::Buffer& p);
+  void rights_login(Connection& c);
+  // Whether a login to the game would find a SyncId range free (shared_state.cpp).
+  bool has_free_range(double game);
 
  private:
   void accept_new();
