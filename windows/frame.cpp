@@ -1,6 +1,8 @@
 // The frame tick, the draw pass and the controller that receives every UI
 // event of every window.
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "windows/windows.h"
 
@@ -33,8 +35,66 @@ constexpr CloseArrow kCloseArrows[] = {
 
 }  // namespace
 
-void Windows::tick(int type, double x1, double y1, double x2, double y2) {
-  if (slots_[type].open) wle_.wle_tick(slots_[type].root, x1, y1, x2, y2);
+// A window beneath the keyboard's panel does not see a mouse that is over
+// the panel: neither a press nor a hover reaches it.
+void Windows::tick(int type, double x1, double y1, double x2, double y2, bool covered) {
+  if (!slots_[type].open) return;
+  const int root = slots_[type].root;
+  if (!covered) {
+    wle_.wle_tick(root, x1, y1, x2, y2);
+    return;
+  }
+  // The tick with the mouse far off the room; the keyboard's own tick in
+  // this frame has set the tween time factor.
+  constexpr double kAway = -1e9;
+  const int need = wle_.wle_step(root, kAway, kAway);
+  if (!wle_.live(root)) return;
+  if (need != 0 || wle_.num(root, wle::prop::x1) != x1 || wle_.num(root, wle::prop::y1) != y1 ||
+      wle_.num(root, wle::prop::x2) != x2 || wle_.num(root, wle::prop::y2) != y2)
+    wle_.wle_position(root, x1, y1, x2, y2);
+}
+
+bool Windows::inside(int e, double x, double y) const {
+  return x >= wle_.num(e, wle::prop::x1) && x <= wle_.num(e, wle::prop::x2) &&
+         y >= wle_.num(e, wle::prop::y1) && y <= wle_.num(e, wle::prop::y2);
+}
+
+bool Windows::covers(double x, double y) const {
+  for (int type = 0; type < kWindowTypes; ++type) {
+    if (!slots_[type].open) continue;
+    const int w = find(type, "window");
+    if (w != -1 && inside(w, x, y)) return true;
+  }
+  return false;
+}
+
+// The height a window's "window" element takes (its margins included), or 0.
+double Windows::window_height(int type) const {
+  const int w = find(type, "window");
+  if (w == -1) return 0;
+  // While it tweens, the state it tweens to has the measure that lasts.
+  const int to = wle_.int_of(w, wle::prop::tween_to);
+  const int m = wle_.num(w, wle::prop::tween) != 0 && wle_.live(to) ? to : w;
+  return wle_.num(m, wle::prop::render_min_height) + wle_.num(w, wle::prop::margin_top) +
+         wle_.num(w, wle::prop::margin_bottom);
+}
+
+// How far below `bottom` the focused box and the error text of a window
+// would reach with its top at `top` (as laid out, the window moves whole).
+double Windows::reach_below(int type, double top, double bottom) {
+  const int w = find(type, "window");
+  if (w == -1) return 0;
+  std::vector<int> shown;
+  const int focused = wle_.input_state().focused;
+  for (int e : wle_.cache(w).ids)
+    if (e == focused) shown.push_back(e);
+  for (std::string_view name : {"login.error", "register.error"})
+    if (const int e = wle_.wle_find(w, name); e != -1 && wle_.num(e, wle::prop::alpha) > 0)
+      shown.push_back(e);
+  double reach = 0;
+  for (int e : shown)
+    reach = std::max(reach, top + wle_.num(e, wle::prop::y2) - wle_.num(w, wle::prop::y1) - bottom);
+  return reach;
 }
 
 void Windows::XWindow_totalstep() {
@@ -45,19 +105,37 @@ void Windows::XWindow_totalstep() {
   wle::InputState& in = wle_.input_state();
   in.focus_scroll *= 0.95;
 
-  // The keyboard has the whole box; every window after it lies above it.
-  tick(wt_keyboard, x1, y1, x2, y2);
+  // The keyboard has the whole box; every window after it lies above it, and
+  // a mouse over its panel is the keyboard's alone.
+  tick(wt_keyboard, x1, y1, x2, y2, false);
+  bool covered = false, above_keyboard = false;
   if (slots_[wt_keyboard].open) {
     const int w = find(wt_keyboard, "window");
-    if (w != -1) y2 = std::min(room_h, wle_.num(w, wle::prop::y1));
+    if (w != -1) {
+      y2 = std::min(room_h, wle_.num(w, wle::prop::y1));
+      above_keyboard = true;
+      covered = inside(w, engine_.mouse_x(), engine_.mouse_y());
+    }
   }
-  tick(wt_message, x1, y1, x2, y2);
+  tick(wt_message, x1, y1, x2, y2, covered);
   if (slots_[wt_message].open) message_timer();
 
   // A focused box above the room pulls the remaining windows down.
   y1 -= 2 * in.focus_scroll;
   account_probe();
-  for (int type : kTickOrder) tick(type, x1, y1, x2, y2);
+  for (int type : kTickOrder) {
+    if (!above_keyboard) {
+      tick(type, x1, y1, x2, y2, covered);
+      continue;
+    }
+    // A window too tall for the room above the keyboard keeps its top, with
+    // its title bar and close arrow, in view and its foot goes under the
+    // keyboard; it rises only as far as its focused box and its error text
+    // need to end above the keyboard.
+    const double h = window_height(type);
+    const double top = h > y2 - y1 ? y1 - std::min(h - (y2 - y1), reach_below(type, y1, y2)) : y1;
+    tick(type, x1, top, x2, std::max(y2, top + h), covered);
+  }
 
   // The head leaves the queue before its reaction runs: a reaction that
   // destroys elements drops their waiting events, never the next one.
@@ -70,16 +148,22 @@ void Windows::XWindow_totalstep() {
 }
 
 void Windows::XWindow_totaldraw() {
-  // Windows lie over the screen. In a room drawn in 3D the rest of the
-  // scene, and the GUI layer, would cover them: there they are drawn flat
-  // once the frame's GUI pass is done, and the 3D state is left as it was.
+  // Windows lie over the whole room: drawn in a draw event, the room objects
+  // drawn after the controller (a 3D scene among them) and the GUI layer
+  // would cover them. Asked for there, they are drawn flat once the frame's
+  // GUI pass is done, once a frame however many views ask, and the 3D state
+  // is left as it was.
   plat::Draw& d = wle_.engine().draw();
-  if (d.in_3d() && !drawing_over_) {
-    wle_.engine().draw_over_gui([this] {
-      drawing_over_ = true;
-      XWindow_totaldraw();
-      drawing_over_ = false;
-    });
+  if (!drawing_over_ && wle_.engine().event().type == plat::kEvDraw) {
+    if (!draw_queued_) {
+      draw_queued_ = true;
+      wle_.engine().draw_over_gui([this] {
+        draw_queued_ = false;
+        drawing_over_ = true;
+        XWindow_totaldraw();
+        drawing_over_ = false;
+      });
+    }
     return;
   }
   const bool was_3d = d.in_3d();
@@ -135,6 +219,19 @@ void Windows::XHandler(int e, const std::string& event) {
   }
 }
 
+// Whether a window that is open and not closing holds a text box.
+bool Windows::text_box_stays_open() {
+  for (int type = 0; type < kWindowTypes; ++type) {
+    const int root = slots_[type].root;
+    if (type == wt_keyboard || !slots_[type].open ||
+        wle_.int_of(root, wle::prop::last_perform) == wle::prop::on_close)
+      continue;
+    for (int e : wle_.cache(root).ids)
+      if (wle_.live(e) && wle_.int_of(e, wle::prop::element_type) == wle::type::textbox) return true;
+  }
+  return false;
+}
+
 // The close tween of a window's root has ended.
 void Windows::close_ended(int type) {
   if (type == wt_message && !messages_.empty()) {
@@ -146,6 +243,12 @@ void Windows::close_ended(int type) {
   set_open(type, false);
   if (type != wt_login) return;
   acc_.from_ls = false;
+  // The keyboard came for the login; with nothing left to type into it goes
+  // too, so the next screens start with their own controls free.
+  if (slots_[wt_keyboard].open && !text_box_stays_open()) {
+    wle_.wle_close(slots_[wt_keyboard].root);
+    wle_.input_state().focused = -1;
+  }
   if (plat::Instance* obj = engine_.find(acc_.from_object); obj && !obj->destroyed())
     engine_.event_user(obj, client_.kiv_info_isloggedin() == 1 ? 15 : 14);
 }
