@@ -1,6 +1,7 @@
 // The frame tick, the draw pass and the controller that receives every UI
 // event of every window.
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -132,9 +133,19 @@ void Windows::XWindow_totalstep() {
     // its title bar and close arrow, in view and its foot goes under the
     // keyboard; it rises only as far as its focused box and its error text
     // need to end above the keyboard.
+    auto place = [&](double h) {
+      const double top = h > y2 - y1 ? y1 - std::min(h - (y2 - y1), reach_below(type, y1, y2)) : y1;
+      return std::array<double, 4>{x1, top, x2, std::max(y2, top + h)};
+    };
     const double h = window_height(type);
-    const double top = h > y2 - y1 ? y1 - std::min(h - (y2 - y1), reach_below(type, y1, y2)) : y1;
-    tick(type, x1, top, x2, std::max(y2, top + h), covered);
+    const auto b = place(h);
+    tick(type, b[0], b[1], b[2], b[3], covered);
+    // Centred in a box made for its height before this tick, a window whose
+    // height changed in it (a box tweening in or out) would stand off its top.
+    if (const double now = window_height(type); slots_[type].open && now != h && now > y2 - y1) {
+      const auto again = place(now);
+      wle_.wle_position(slots_[type].root, again[0], again[1], again[2], again[3]);
+    }
   }
 
   // The head leaves the queue before its reaction runs: a reaction that

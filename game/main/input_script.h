@@ -133,9 +133,9 @@ class ScriptedPresses : public plat::InputBackend {
 };
 
 // What a player can read: the open windows, and the texts of their labels
-// and boxes that are shown (not faded out) and lie on the screen above
-// whatever covers them (the on-screen keyboard), the keyboard's own keys
-// left out. Password boxes show stars.
+// and boxes that are shown (not faded out) and lie on the screen, wholly
+// above whatever covers them (the on-screen keyboard), the keyboard's own
+// keys left out. Password boxes show stars.
 inline std::string readable(game::Game& g) {
   static constexpr const char* kNames[win::kWindowTypes] = {"highscore", "achievements", "statistics",
                                                             "update",    "friends",      "register",
@@ -158,9 +158,9 @@ inline std::string readable(game::Game& g) {
       const int type = l.int_of(e, wle::prop::element_type);
       std::string s = l.get(e, wle::prop::text).text();
       if (l.num(e, wle::prop::password) != 0) s.assign(s.size(), '*');
+      const double mx = (l.num(e, wle::prop::x1) + l.num(e, wle::prop::x2)) / 2;
       const bool shown = l.num(e, wle::prop::alpha) > 0.5 && l.num(e, wle::prop::y1) >= 0 &&
-                         l.num(e, wle::prop::y2) <= bottom && l.num(e, wle::prop::x1) >= 0 &&
-                         l.num(e, wle::prop::x2) <= g.engine.room_width() &&
+                         l.num(e, wle::prop::y2) <= bottom && mx >= 0 && mx <= g.engine.room_width() &&
                          l.num(e, wle::prop::y2) > l.num(e, wle::prop::y1);
       if ((type == wle::type::label || type == wle::type::textbox) && shown && !s.empty())
         texts += (texts.empty() ? "" : " | ") + s;
