@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <vector>
 
 #include "windows/windows.h"
 
@@ -85,17 +84,15 @@ double Windows::window_height(int type) const {
 double Windows::reach_below(int type, double top, double bottom) {
   const int w = find(type, "window");
   if (w == -1) return 0;
-  std::vector<int> shown;
+  auto reach = [&](int e) { return top + wle_.num(e, wle::prop::y2) - wle_.num(w, wle::prop::y1) - bottom; };
+  double r = 0;
   const int focused = wle_.input_state().focused;
-  for (int e : wle_.cache(w).ids)
-    if (e == focused) shown.push_back(e);
+  for (int e : wle_.cache(slots_[type].root).ids)
+    if (e == focused) r = std::max(r, reach(e));
   for (std::string_view name : {"login.error", "register.error"})
     if (const int e = wle_.wle_find(w, name); e != -1 && wle_.num(e, wle::prop::alpha) > 0)
-      shown.push_back(e);
-  double reach = 0;
-  for (int e : shown)
-    reach = std::max(reach, top + wle_.num(e, wle::prop::y2) - wle_.num(w, wle::prop::y1) - bottom);
-  return reach;
+      r = std::max(r, reach(e));
+  return r;
 }
 
 void Windows::XWindow_totalstep() {
@@ -142,7 +139,7 @@ void Windows::XWindow_totalstep() {
     tick(type, b[0], b[1], b[2], b[3], covered);
     // Centred in a box made for its height before this tick, a window whose
     // height changed in it (a box tweening in or out) would stand off its top.
-    if (const double now = window_height(type); slots_[type].open && now != h && now > y2 - y1) {
+    if (const double now = window_height(type); slots_[type].open && now != h) {
       const auto again = place(now);
       wle_.wle_position(slots_[type].root, again[0], again[1], again[2], again[3]);
     }
@@ -164,11 +161,11 @@ void Windows::XWindow_totaldraw() {
   // would cover them. Asked for there, they are drawn flat once the frame's
   // GUI pass is done, once a frame however many views ask, and the 3D state
   // is left as it was.
-  plat::Draw& d = wle_.engine().draw();
-  if (!drawing_over_ && wle_.engine().event().type == plat::kEvDraw) {
+  plat::Draw& d = engine_.draw();
+  if (!drawing_over_ && engine_.event().type == plat::kEvDraw) {
     if (!draw_queued_) {
       draw_queued_ = true;
-      wle_.engine().draw_over_gui([this] {
+      engine_.draw_over_gui([this] {
         draw_queued_ = false;
         drawing_over_ = true;
         XWindow_totaldraw();
