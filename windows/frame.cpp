@@ -62,8 +62,11 @@ bool Windows::inside(int e, double x, double y) const {
 bool Windows::covers(double x, double y) const {
   for (int type = 0; type < kWindowTypes; ++type) {
     if (!slots_[type].open) continue;
-    const int w = find(type, "window");
+    // The window's panel, and the overlay around it while it darkens the room.
+    const int root = slots_[type].root, w = find(type, "window");
     if (w != -1 && inside(w, x, y)) return true;
+    const double shade = wle_.num(root, wle::prop::alpha) * wle_.num(root, wle::prop::background_alpha);
+    if (shade > 0.01 && inside(root, x, y)) return true;
   }
   return false;
 }

@@ -102,8 +102,9 @@ class Windows {
   void kiv_show_set_allowguest(const plat::Value& flag);
 
   // ---- Frame tick, draw pass and controller --------------------------------
-  // Whether (x, y), in room units, lies on an open window: a press there is
-  // the window's, not the room's.
+  // Whether (x, y), in room units, lies on an open window (its panel, or its
+  // overlay while that darkens the room): a press there is the window's, not
+  // the room's.
   bool covers(double x, double y) const;
   void XWindow_totalstep();
   void XWindow_totaldraw();

@@ -1,5 +1,9 @@
 // The service windows lie over the Game's own room objects: drawn after them,
 // and a press inside an open window reaches none of them.
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "game_fixture.h"
 
 namespace game_test {
@@ -36,24 +40,51 @@ TEST_F(WindowsOverRoomsTest, TheWindowsAreDrawnOverTheLoginScreensButtons) {
 }
 
 // The music button lies under the login window (at the right end of its
-// user-name box, and under its close arrow): presses there are the window's.
+// user-name box, and under its close arrow), and once the keyboard is closed,
+// under the overlay that darkens the screen around the window: presses there
+// are the window's.
 TEST_F(WindowsOverRoomsTest, APressInsideAnOpenWindowReachesNoRoomObject) {
   open_login();
   auto* music = first<game::ObjMusic>(g->type.objMusic);
   ASSERT_TRUE(music);
-  const int user = el("login.username");
-  ASSERT_NE(user, -1);
-  const double box_end_x = num(user, wle::prop::x2) - 4, box_y = num(user, wle::prop::y1) + 4;
-  const int arrow = el("login.close");
-  const double arrow_x = (num(arrow, wle::prop::x1) + num(arrow, wle::prop::x2)) / 2;
-  const double arrow_y = (num(arrow, wle::prop::y1) + num(arrow, wle::prop::y2)) / 2;
-  struct Case {
-    double x, y;
+  auto middle = [&](int e) {
+    return std::pair{(num(e, wle::prop::x1) + num(e, wle::prop::x2)) / 2,
+                     (num(e, wle::prop::y1) + num(e, wle::prop::y2)) / 2};
   };
-  for (const Case& c : {Case{box_end_x, box_y}, Case{music->x, music->y}, Case{arrow_x, arrow_y}}) {
-    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    host.input.mouse_move(c.x, c.y);
-    click(c.x, c.y);
+  auto press = [&](std::pair<double, double> at) {
+    host.input.mouse_move(at.first, at.second);
+    click(at.first, at.second);
+  };
+  // Each case presses where its window lies when its turn comes.
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::function<std::pair<double, double>()> at;
+  };
+  const auto nothing = [] {};
+  const auto button = [&] { return std::pair{music->x, music->y}; };
+  const Case cases[] = {
+      {"the end of the user-name box", nothing,
+       [&] {
+         const int user = el("login.username");
+         return std::pair{num(user, wle::prop::x2) - 4, num(user, wle::prop::y1) + 4};
+       }},
+      {"the title bar", nothing, button},
+      {"the overlay, the keyboard closed",
+       [&] {
+         win::Windows& w = *g->windows;
+         press(middle(w.wle().wle_find(w.slot(win::wt_keyboard).root, "keyboard.closekey")));
+         host.step(40);
+         ASSERT_EQ(w.kiv_show_isopen(win::wt_keyboard), 0);
+         ASSERT_GT(num(el("window"), wle::prop::y1), music->y) << "the button is beside the window";
+       },
+       button},
+      {"the close arrow", nothing, [&] { return middle(el("login.close")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    press(c.at());
     EXPECT_EQ(music->Music, 0);
   }
   EXPECT_TRUE(host.audio.playing().empty());
