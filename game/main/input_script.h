@@ -170,4 +170,17 @@ inline std::string readable(game::Game& g) {
   return "windows: " + open + "; texts: " + texts;
 }
 
+// Saves the pictures the script asks for in the frame just ended, each with
+// its line on stdout.
+inline void take_shots(game::Game& g, const std::vector<InputStep>& steps) {
+  plat::Engine& e = g.engine;
+  for (const InputStep& s : steps) {
+    if (s.kind != InputStep::Shot || s.frame != e.frame_count()) continue;
+    if (!e.draw().backend().save_screenshot(s.word))
+      std::fprintf(stderr, "walkchat: cannot save the screenshot to %s\n", s.word.c_str());
+    std::printf("shot %s: room %s; %s\n", s.word.c_str(), e.room_info().name.c_str(), readable(g).c_str());
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace walkchat

@@ -190,16 +190,7 @@ int main(int argc, char** argv) {
   }
   if (presses) {
     presses->game = g.get();
-    engine.after_frame = [&](plat::Engine& e) {
-      for (const walkchat::InputStep& s : presses->steps()) {
-        if (s.kind != walkchat::InputStep::Shot || s.frame != e.frame_count()) continue;
-        if (!e.draw().backend().save_screenshot(s.word))
-          std::fprintf(stderr, "walkchat: cannot save the screenshot to %s\n", s.word.c_str());
-        std::printf("shot %s: room %s; %s\n", s.word.c_str(), e.room_info().name.c_str(),
-                    walkchat::readable(*g).c_str());
-        std::fflush(stdout);
-      }
-    };
+    engine.after_frame = [&](plat::Engine&) { walkchat::take_shots(*g, presses->steps()); };
   }
   run(engine, clock, opt->frames);
   if (opt->frames >= 0) std::printf("room %s\n", engine.room_info().name.c_str());
