@@ -121,7 +121,7 @@ void play_sound(plat::Engine& e, int sound, int priority, bool loop) {
 
 void show_message(plat::Engine& e, const std::string& text) { e.dialogs().show_message(text); }
 
-bool clicked(const plat::Instance& inst) {
+bool clicked(const Game& g, const plat::Instance& inst) {
   plat::Engine& e = inst.engine();
   if (!e.input().mouse_released(plat::mb_left)) return false;
   const plat::SpriteInfo* s = e.resources().sprite(inst.sprite_index);
@@ -129,6 +129,7 @@ bool clicked(const plat::Instance& inst) {
   double x1 = inst.x - s->xorigin * inst.image_xscale, y1 = inst.y - s->yorigin * inst.image_yscale;
   double x2 = x1 + s->width * inst.image_xscale, y2 = y1 + s->height * inst.image_yscale;
   double mx = e.mouse_x(), my = e.mouse_y();
+  if (g.windows && g.windows->covers(mx, my)) return false;
   return mx >= std::min(x1, x2) && mx < std::max(x1, x2) && my >= std::min(y1, y2) && my < std::max(y1, y2);
 }
 

@@ -92,8 +92,9 @@ void guest_login(Game& g, double code);
 // Small helpers shared by the object types.
 void play_sound(plat::Engine& e, int sound, int priority, bool loop);
 void show_message(plat::Engine& e, const std::string& text);
-// A left-button release over the instance's sprite (its frame box, scaled).
-bool clicked(const plat::Instance& inst);
+// A left-button release over the instance's sprite (its frame box, scaled)
+// where no open service window lies over it.
+bool clicked(const Game& g, const plat::Instance& inst);
 // The label rule for a player name: its colour and the text drawn.
 plat::Colour name_colour(const std::string& name);
 std::string name_label(const std::string& name);

@@ -3,7 +3,7 @@
 namespace game {
 
 void ObjAccept::on_step() {
-  if (!clicked(*this)) return;
+  if (!clicked(game, *this)) return;
   visible = false;
   alarm[0] = 60;
 }

@@ -13,7 +13,7 @@ void ObjCharSelect::on_create() {
 }
 
 void ObjCharSelect::on_step() {
-  if (!clicked(*this)) return;
+  if (!clicked(game, *this)) return;
   Char += 1;
   if (Char > 9) Char = 0;
   WalkSet w = character_set(Char);

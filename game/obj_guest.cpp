@@ -4,7 +4,7 @@
 namespace game {
 
 void ObjGuest::on_step() {
-  if (!clicked(*this)) return;
+  if (!clicked(game, *this)) return;
   if (Good == 1) Message = engine().dialogs().get_string("Enter Your Username", "");
   // Every click restarts the wait, so the button re-arms 60 frames after the last one.
   Good = 0;

@@ -4,7 +4,7 @@
 namespace game {
 
 void ObjLogin::on_step() {
-  if (!clicked(*this) || Pressed == 1) return;
+  if (!clicked(game, *this) || Pressed == 1) return;
   kiv_calls::show_login(game.windows.get(), id);
   kiv_calls::show_keyboard(game.windows.get());
   kiv_calls::show_toggle_keyboard(game.windows.get(), 1);

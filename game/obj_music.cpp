@@ -8,7 +8,7 @@ void ObjMusic::on_create() {
 }
 
 void ObjMusic::on_step() {
-  if (!clicked(*this)) return;
+  if (!clicked(game, *this)) return;
   Music = Music == 1 ? 0 : 1;
   image_index = Music;
   engine().audio().stop_all();

@@ -1,6 +1,8 @@
 // The frame tick, the draw pass and the controller that receives every UI
 // event of every window.
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "windows/windows.h"
 
@@ -33,8 +35,67 @@ constexpr CloseArrow kCloseArrows[] = {
 
 }  // namespace
 
-void Windows::tick(int type, double x1, double y1, double x2, double y2) {
-  if (slots_[type].open) wle_.wle_tick(slots_[type].root, x1, y1, x2, y2);
+// A window beneath the keyboard's panel does not see a mouse that is over
+// the panel: neither a press nor a hover reaches it.
+void Windows::tick(int type, double x1, double y1, double x2, double y2, bool covered) {
+  if (!slots_[type].open) return;
+  const int root = slots_[type].root;
+  if (!covered) {
+    wle_.wle_tick(root, x1, y1, x2, y2);
+    return;
+  }
+  // The tick with the mouse far off the room; the keyboard's own tick in
+  // this frame has set the tween time factor.
+  constexpr double kAway = -1e9;
+  const int need = wle_.wle_step(root, kAway, kAway);
+  if (!wle_.live(root)) return;
+  if (need != 0 || wle_.num(root, wle::prop::x1) != x1 || wle_.num(root, wle::prop::y1) != y1 ||
+      wle_.num(root, wle::prop::x2) != x2 || wle_.num(root, wle::prop::y2) != y2)
+    wle_.wle_position(root, x1, y1, x2, y2);
+}
+
+bool Windows::inside(int e, double x, double y) const {
+  return x >= wle_.num(e, wle::prop::x1) && x <= wle_.num(e, wle::prop::x2) &&
+         y >= wle_.num(e, wle::prop::y1) && y <= wle_.num(e, wle::prop::y2);
+}
+
+bool Windows::covers(double x, double y) const {
+  for (int type = 0; type < kWindowTypes; ++type) {
+    if (!slots_[type].open) continue;
+    // The window's panel, and the overlay around it while it darkens the room.
+    const int root = slots_[type].root, w = find(type, "window");
+    if (w != -1 && inside(w, x, y)) return true;
+    const double shade = wle_.num(root, wle::prop::alpha) * wle_.num(root, wle::prop::background_alpha);
+    if (shade > 0.01 && inside(root, x, y)) return true;
+  }
+  return false;
+}
+
+// The height a window's "window" element takes (its margins included), or 0.
+double Windows::window_height(int type) const {
+  const int w = find(type, "window");
+  if (w == -1) return 0;
+  // While it tweens, the state it tweens to has the measure that lasts.
+  const int to = wle_.int_of(w, wle::prop::tween_to);
+  const int m = wle_.num(w, wle::prop::tween) != 0 && wle_.live(to) ? to : w;
+  return wle_.num(m, wle::prop::render_min_height) + wle_.num(w, wle::prop::margin_top) +
+         wle_.num(w, wle::prop::margin_bottom);
+}
+
+// How far below `bottom` the focused box and the error text of a window
+// would reach with its top at `top` (as laid out, the window moves whole).
+double Windows::reach_below(int type, double top, double bottom) {
+  const int w = find(type, "window");
+  if (w == -1) return 0;
+  auto reach = [&](int e) { return top + wle_.num(e, wle::prop::y2) - wle_.num(w, wle::prop::y1) - bottom; };
+  double r = 0;
+  const int focused = wle_.input_state().focused;
+  for (int e : wle_.cache(slots_[type].root).ids)
+    if (e == focused) r = std::max(r, reach(e));
+  for (std::string_view name : {"login.error", "register.error"})
+    if (const int e = wle_.wle_find(w, name); e != -1 && wle_.num(e, wle::prop::alpha) > 0)
+      r = std::max(r, reach(e));
+  return r;
 }
 
 void Windows::XWindow_totalstep() {
@@ -45,19 +106,47 @@ void Windows::XWindow_totalstep() {
   wle::InputState& in = wle_.input_state();
   in.focus_scroll *= 0.95;
 
-  // The keyboard has the whole box; every window after it lies above it.
-  tick(wt_keyboard, x1, y1, x2, y2);
+  // The keyboard has the whole box; every window after it lies above it, and
+  // a mouse over its panel is the keyboard's alone.
+  tick(wt_keyboard, x1, y1, x2, y2, false);
+  bool covered = false, above_keyboard = false;
   if (slots_[wt_keyboard].open) {
     const int w = find(wt_keyboard, "window");
-    if (w != -1) y2 = std::min(room_h, wle_.num(w, wle::prop::y1));
+    if (w != -1) {
+      y2 = std::min(room_h, wle_.num(w, wle::prop::y1));
+      above_keyboard = true;
+      covered = inside(w, engine_.mouse_x(), engine_.mouse_y());
+    }
   }
-  tick(wt_message, x1, y1, x2, y2);
+  tick(wt_message, x1, y1, x2, y2, covered);
   if (slots_[wt_message].open) message_timer();
 
   // A focused box above the room pulls the remaining windows down.
   y1 -= 2 * in.focus_scroll;
   account_probe();
-  for (int type : kTickOrder) tick(type, x1, y1, x2, y2);
+  for (int type : kTickOrder) {
+    if (!above_keyboard) {
+      tick(type, x1, y1, x2, y2, covered);
+      continue;
+    }
+    // A window too tall for the room above the keyboard keeps its top, with
+    // its title bar and close arrow, in view and its foot goes under the
+    // keyboard; it rises only as far as its focused box and its error text
+    // need to end above the keyboard.
+    auto place = [&](double h) {
+      const double top = h > y2 - y1 ? y1 - std::min(h - (y2 - y1), reach_below(type, y1, y2)) : y1;
+      return std::array<double, 4>{x1, top, x2, std::max(y2, top + h)};
+    };
+    const double h = window_height(type);
+    const auto b = place(h);
+    tick(type, b[0], b[1], b[2], b[3], covered);
+    // Centred in a box made for its height before this tick, a window whose
+    // height changed in it (a box tweening in or out) would stand off its top.
+    if (const double now = window_height(type); slots_[type].open && now != h) {
+      const auto again = place(now);
+      wle_.wle_position(slots_[type].root, again[0], again[1], again[2], again[3]);
+    }
+  }
 
   // The head leaves the queue before its reaction runs: a reaction that
   // destroys elements drops their waiting events, never the next one.
@@ -70,16 +159,22 @@ void Windows::XWindow_totalstep() {
 }
 
 void Windows::XWindow_totaldraw() {
-  // Windows lie over the screen. In a room drawn in 3D the rest of the
-  // scene, and the GUI layer, would cover them: there they are drawn flat
-  // once the frame's GUI pass is done, and the 3D state is left as it was.
-  plat::Draw& d = wle_.engine().draw();
-  if (d.in_3d() && !drawing_over_) {
-    wle_.engine().draw_over_gui([this] {
-      drawing_over_ = true;
-      XWindow_totaldraw();
-      drawing_over_ = false;
-    });
+  // Windows lie over the whole room: drawn in a draw event, the room objects
+  // drawn after the controller (a 3D scene among them) and the GUI layer
+  // would cover them. Asked for there, they are drawn flat once the frame's
+  // GUI pass is done, once a frame however many views ask, and the 3D state
+  // is left as it was.
+  plat::Draw& d = engine_.draw();
+  if (!drawing_over_ && engine_.event().type == plat::kEvDraw) {
+    if (!draw_queued_) {
+      draw_queued_ = true;
+      engine_.draw_over_gui([this] {
+        draw_queued_ = false;
+        drawing_over_ = true;
+        XWindow_totaldraw();
+        drawing_over_ = false;
+      });
+    }
     return;
   }
   const bool was_3d = d.in_3d();
@@ -135,6 +230,19 @@ void Windows::XHandler(int e, const std::string& event) {
   }
 }
 
+// Whether a window that is open and not closing holds a text box.
+bool Windows::text_box_stays_open() {
+  for (int type = 0; type < kWindowTypes; ++type) {
+    const int root = slots_[type].root;
+    if (type == wt_keyboard || !slots_[type].open ||
+        wle_.int_of(root, wle::prop::last_perform) == wle::prop::on_close)
+      continue;
+    for (int e : wle_.cache(root).ids)
+      if (wle_.live(e) && wle_.int_of(e, wle::prop::element_type) == wle::type::textbox) return true;
+  }
+  return false;
+}
+
 // The close tween of a window's root has ended.
 void Windows::close_ended(int type) {
   if (type == wt_message && !messages_.empty()) {
@@ -146,6 +254,12 @@ void Windows::close_ended(int type) {
   set_open(type, false);
   if (type != wt_login) return;
   acc_.from_ls = false;
+  // The keyboard came for the login; with nothing left to type into it goes
+  // too, so the next screens start with their own controls free.
+  if (slots_[wt_keyboard].open && !text_box_stays_open()) {
+    wle_.wle_close(slots_[wt_keyboard].root);
+    wle_.input_state().focused = -1;
+  }
   if (plat::Instance* obj = engine_.find(acc_.from_object); obj && !obj->destroyed())
     engine_.event_user(obj, client_.kiv_info_isloggedin() == 1 ? 15 : 14);
 }

@@ -102,6 +102,10 @@ class Windows {
   void kiv_show_set_allowguest(const plat::Value& flag);
 
   // ---- Frame tick, draw pass and controller --------------------------------
+  // Whether (x, y), in room units, lies on an open window (its panel, or its
+  // overlay while that darkens the room): a press there is the window's, not
+  // the room's.
+  bool covers(double x, double y) const;
   void XWindow_totalstep();
   void XWindow_totaldraw();
   void XHandler(int element, const std::string& event);
@@ -143,8 +147,12 @@ class Windows {
     return wle_.wle_parse_value(ref, wle_.global_constants()).text();
   }
   void close_ended(int type);
+  bool text_box_stays_open();
   void account_probe();
-  void tick(int type, double x1, double y1, double x2, double y2);
+  void tick(int type, double x1, double y1, double x2, double y2, bool covered);
+  bool inside(int e, double x, double y) const;
+  double window_height(int type) const;
+  double reach_below(int type, double top, double bottom);
   // The keyboard's and the message window's controls.
   bool keyboard_press(const std::string& name, int element);
   void show_shift_look();
@@ -162,6 +170,7 @@ class Windows {
   AccountWindows acc_;
   std::deque<std::string> messages_;  // `__xmessage_queue`, oldest first
   bool drawing_over_ = false;         // the windows are being drawn after the GUI pass
+  bool draw_queued_ = false;          // the drawing after this frame's GUI pass is asked for
   double waittime_ = 0;               // `__xms_waittime`, frames
   bool shift_ = false;                // `__xkb_shift`
 };

@@ -5,16 +5,20 @@
 //   --screenshot FILE  save the last frame as PNG (real backend)
 //   --autoplay NAME    test tool: log in as guest NAME, enter the world and
 //                      say one chat line, unattended (real backend; see autoplay.h)
+//   --input-script FILE  test tool: timed presses and screenshots (see input_script.h)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/game.h"
 #include "game/main/autoplay.h"
+#include "game/main/input_script.h"
 #include "platform/headless/host.h"
 #include "platform/sdl/host.h"
 
@@ -25,16 +29,21 @@ struct Options {
   long frames = -1;  // -1: until the window closes
   std::string screenshot;
   std::string autoplay;  // the guest name of an unattended run; empty: none
+  std::string input_script;
 };
 
 constexpr const char* kUsage =
     "usage: walkchat [--headless] [--frames N] [--screenshot FILE] [--autoplay NAME]\n"
+    "                [--input-script FILE]\n"
     "  --headless         no window: recording backends\n"
     "  --frames N         end after N frames and print the room the game is in (\"room NAME\")\n"
     "  --screenshot FILE  save the last frame as PNG (needs the window)\n"
     "  --autoplay NAME    test tool for unattended runs: clicks the guest button, answers the\n"
     "                     user-name dialog with NAME, clicks accept, then turns the chat on and\n"
-    "                     says \"Hello from NAME\" (needs the window)\n";
+    "                     says \"Hello from NAME\" (needs the window)\n"
+    "  --input-script FILE  test tool: plays timed presses into the game and saves pictures;\n"
+    "                     lines \"FRAME click X Y\", \"FRAME tap ELEMENT\", \"FRAME key TEXT\" (an\n"
+    "                     on-screen key) and \"FRAME shot PNG\" (needs the window)\n";
 
 int usage(const char* why) {
   std::fprintf(stderr, "walkchat: %s\n%s", why, kUsage);
@@ -62,6 +71,8 @@ std::optional<Options> parse(int argc, char** argv, int& status) {
         status = usage("--autoplay needs a name");
         return std::nullopt;
       }
+    } else if (a == "--input-script" && i + 1 < argc) {
+      o.input_script = argv[++i];
     } else if (a == "--help") {
       std::fputs(kUsage, stdout);
       status = 0;
@@ -99,8 +110,15 @@ int main(int argc, char** argv) {
   int status = 0;
   std::optional<Options> opt = parse(argc, argv, status);
   if (!opt) return status;
-  if (opt->headless && (!opt->autoplay.empty() || !opt->screenshot.empty()))
-    return usage("--autoplay and --screenshot need the window (not --headless)");
+  if (opt->headless && (!opt->autoplay.empty() || !opt->screenshot.empty() || !opt->input_script.empty()))
+    return usage("--autoplay, --input-script and --screenshot need the window (not --headless)");
+  std::vector<walkchat::InputStep> steps;
+  if (!opt->input_script.empty()) {
+    std::ifstream in(opt->input_script);
+    std::string why = "cannot be read";
+    if (!in || !walkchat::parse_input_script(in, steps, &why))
+      return usage(("--input-script " + opt->input_script + ": " + why).c_str());
+  }
 
   std::string warning;
   game::GameOptions go;
@@ -137,6 +155,11 @@ int main(int argc, char** argv) {
     backends.dialogs = auto_dialogs.get();
     backends.input = auto_input.get();
   }
+  std::unique_ptr<walkchat::ScriptedPresses> presses;
+  if (!opt->input_script.empty()) {
+    presses = std::make_unique<walkchat::ScriptedPresses>(*backends.input, host->input().filter, steps);
+    backends.input = presses.get();
+  }
 
   plat::Engine engine(backends, clock);
   for (int i = 0; i < argc; ++i) engine.parameters.push_back(argv[i]);
@@ -159,6 +182,10 @@ int main(int argc, char** argv) {
     // The rooms are known once the game is built.
     auto_input->set_rooms(g->room.login, g->room.character, g->room.world);
     auto_input->room = [&engine] { return engine.room(); };
+  }
+  if (presses) {
+    presses->game = g.get();
+    engine.after_frame = [&](plat::Engine&) { walkchat::take_shots(*g, presses->steps()); };
   }
   run(engine, clock, opt->frames);
   if (opt->frames >= 0) std::printf("room %s\n", engine.room_info().name.c_str());

@@ -15,6 +15,7 @@ struct BatchKey {
   unsigned tex = 0;  // 0: a flat quad
   bool alpha_test = false;
   double alpha_ref = 0;
+  bool text = false;  // text placed in the world: only its solid letters hide what lies behind
   bool operator==(const BatchKey&) const = default;
 };
 

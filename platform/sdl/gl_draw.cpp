@@ -16,6 +16,8 @@ constexpr int kMaxSurface = 8192;
 constexpr int64_t kTextKeepFrames = 120;
 constexpr size_t kTextCacheMax = 2048;
 constexpr int kWorldTextScale = 4;
+// The coverage from which a letter of world text counts as solid.
+constexpr float kSolidText = 0.5f;
 constexpr Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 double clamp01(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 1.0; }
@@ -295,7 +297,7 @@ void GlDraw::polygon(GLenum mode, const double* xy, int n, Colour c, double alph
   glEnd();
 }
 
-void GlDraw::batch_quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha) {
+void GlDraw::batch_quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha, bool text) {
   // World corners (the transform applied here, so quads under different
   // transforms share a call) and the screen they may cover.
   const Mat4& m = state_.transform;
@@ -335,26 +337,51 @@ void GlDraw::batch_quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha
     box = ScreenBox{std::max(-1.0, box.x0 - mx), std::max(-1.0, box.y0 - my), std::min(1.0, box.x1 + mx),
                     std::min(1.0, box.y1 + my)};
   }
-  batches_.add(BatchKey{tex, state_.alpha_test, state_.alpha_ref}, w, box);
+  batches_.add(BatchKey{tex, state_.alpha_test, state_.alpha_ref, text}, w, box);
 }
 
-void GlDraw::quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha) {
+void GlDraw::quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha, bool text) {
   const Mat4& m = state_.transform;
   const bool affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
-  if (state_.in3d && state_.target == -1 && affine) return batch_quad(v, tex, c, alpha);
+  if (state_.in3d && state_.target == -1 && affine) return batch_quad(v, tex, c, alpha, text);
   flush_batches();
   if (tex) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, tex);
   }
   colour(c, alpha);
-  glBegin(GL_QUADS);
-  for (const Vertex& p : v) {
-    glTexCoord2d(p.u, p.v);
-    glVertex2d(p.x, p.y);
+  auto emit = [&] {
+    glBegin(GL_QUADS);
+    for (const Vertex& p : v) {
+      glTexCoord2d(p.u, p.v);
+      glVertex2d(p.x, p.y);
+    }
+    glEnd();
+  };
+  if (text && state_.in3d) {
+    text_passes(emit, state_.alpha_test ? static_cast<float>(state_.alpha_ref / 255.0) : 0.f);
+    apply_alpha_test();
+  } else {
+    emit();
   }
-  glEnd();
   if (tex) glDisable(GL_TEXTURE_2D);
+}
+
+// Text in the world is a quad with letters on a clear ground. It is blended
+// in without writing depth, so the clear ground hides nothing drawn later
+// behind it (no box around a label); then its solid letters alone write
+// depth, so what is drawn later behind them still goes under them. The
+// alpha test stays on, its reference left at the solid one.
+void GlDraw::text_passes(const std::function<void()>& emit, float ref) {
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GEQUAL, ref);
+  glDepthMask(GL_FALSE);
+  emit();
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glAlphaFunc(GL_GEQUAL, std::max(ref, kSolidText));
+  emit();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlDraw::flush_batches() {
@@ -380,13 +407,21 @@ void GlDraw::flush_batches() {
         glDisable(GL_TEXTURE_2D);
     }
     if (k.tex && k.tex != bound) glBindTexture(GL_TEXTURE_2D, bound = k.tex);
-    glBegin(GL_QUADS);
-    for (size_t i = 0; i < n; ++i) {
-      glColor4ub(v[i].r, v[i].g, v[i].b, v[i].a);
-      glTexCoord2d(v[i].u, v[i].v);
-      glVertex3d(v[i].x, v[i].y, v[i].z);
+    auto emit = [&] {
+      glBegin(GL_QUADS);
+      for (size_t i = 0; i < n; ++i) {
+        glColor4ub(v[i].r, v[i].g, v[i].b, v[i].a);
+        glTexCoord2d(v[i].u, v[i].v);
+        glVertex3d(v[i].x, v[i].y, v[i].z);
+      }
+      glEnd();
+    };
+    if (k.text) {
+      text_passes(emit, r);
+      ref = std::max(r, kSolidText);
+    } else {
+      emit();
     }
-    glEnd();
   });
   if (textured) glDisable(GL_TEXTURE_2D);
   glLoadMatrixd(state_.transform.data());
@@ -585,7 +620,7 @@ void GlDraw::text_line(int, const FontInfo& f, double x, double y, std::string_v
         p.at(lx[i], ly[i], q[i].x, q[i].y);
         q[i].u = u[i], q[i].v = v[i];
       }
-      quad(q, at->tex, c, alpha);
+      quad(q, at->tex, c, alpha, true);
       return;
     }
   }
@@ -598,7 +633,7 @@ void GlDraw::text_line(int, const FontInfo& f, double x, double y, std::string_v
     p.at(lx[i], ly[i], q[i].x, q[i].y);
     q[i].u = lx[i] / w, q[i].v = ly[i] / h;
   }
-  quad(q, t->tex, c, alpha);
+  quad(q, t->tex, c, alpha, state_.in3d);
 }
 
 double GlDraw::glyph_advance(int, const FontInfo& f, char32_t cp) { return fonts_.advance(f, cp); }

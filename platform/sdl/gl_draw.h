@@ -115,9 +115,12 @@ class GlDraw : public DrawBackend {
   // 3D on the picture it waits in batches_ (see gl_batch.h); anything else
   // drawn, and every change of state the batches do not carry, draws the
   // waiting quads first.
-  void quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha);
-  void batch_quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha);
+  // `text` marks a line of text placed in the world (see text_passes).
+  void quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha, bool text = false);
+  void batch_quad(const Vertex (&v)[4], GLuint tex, Colour c, double alpha, bool text);
   void flush_batches();
+  // Draws world text given by `emit`, whose alpha reference is `ref` (0 to 1).
+  void text_passes(const std::function<void()>& emit, float ref);
   void polygon(GLenum mode, const double* xy, int n, Colour c, double alpha);
   const TextTexture* text_texture(const FontInfo& f, std::string_view line, bool mipmaps);
   // A line of text placed in the world, on a page of atlas_; null when it

@@ -91,6 +91,10 @@ TEST_F(AccountTest, RegisterThroughTheWindowsThenLogInWithTheAccount) {
   enter(ann);  // the last box submits
   // The new account comes back to the login window, which logs in with it.
   ASSERT_TRUE(run_until(ann, [&] { return ann.e().room() == ann.g->room.character; }));
+  // The keyboard went with the login window: the character screen is free.
+  frames(ann, 40);
+  EXPECT_EQ(ann.w().kiv_show_isopen(win::wt_keyboard), 0);
+  EXPECT_FALSE(ann.w().covers(320, 290)) << "the accept button";
   ASSERT_EQ(service.accounts.count("Annika"), 1u);
   ASSERT_EQ(service.players().size(), 1u);
   EXPECT_EQ(service.players()[0]->name, "Annika");

@@ -87,6 +87,23 @@ TEST_F(SdlWindowsTest, WindowsAreDrawnWithTheirTexts) {
        wt_login, "login.username"},
       {"message", [&] { windows->kiv_show_message(std::string("Player1 logged in")); }, wt_message,
        "message.title"},
+      // The longest error texts, with the keyboard open: above it, whole.
+      {"login_error_and_keyboard",
+       [&] {
+         windows->kiv_show_keyboard();
+         windows->kiv_show_login(-1);
+         for (int i = 0; i < 40; ++i) windows->XWindow_totalstep();
+         windows->XHandler_login_callback(2);
+       },
+       wt_login, "login.error"},
+      {"registration_error_and_keyboard",
+       [&] {
+         windows->kiv_show_keyboard();
+         windows->kiv_show_register();
+         for (int i = 0; i < 40; ++i) windows->XWindow_totalstep();
+         windows->XHandler_register_callback(9);
+       },
+       wt_register, "register.error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,6 +113,13 @@ TEST_F(SdlWindowsTest, WindowsAreDrawnWithTheirTexts) {
     ASSERT_TRUE(shot->ok());
     EXPECT_GT(shot->distinct(), 8u) << "not blank";
     EXPECT_GT(colours_in(*shot, c.type, c.text_element), 3u) << "its text is drawn";
+    if (c.type != wt_keyboard && windows->slot(wt_keyboard).open) {
+      wle::Wle& l = windows->wle();
+      const double top = l.num(l.wle_find(windows->slot(wt_keyboard).root, "window"), wle::prop::y1);
+      const int e = l.wle_find(windows->slot(c.type).root, c.text_element);
+      EXPECT_LE(l.num(e, wle::prop::y2), top) << "above the keyboard";
+      EXPECT_GE(l.num(e, wle::prop::y1), 0);
+    }
   }
 }
 

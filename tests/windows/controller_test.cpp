@@ -110,7 +110,13 @@ TEST_F(WindowsTest, ReplacingAnOpenWindowShowsTheNewTree) {
   EXPECT_EQ(num(root(wt_register), prop::last_perform), -1);
 }
 
+// A login window of our own, 100 high and centred: it fits above the keyboard.
+constexpr const char* kShortLogin =
+    "<styles>o:{} w:{width:max; height:100; center:true;}</styles><layout><canvas name[overlay] style[o] "
+    "open[o] close[o]><canvas name[window] style[w]></canvas></canvas></layout>";
+
 TEST_F(WindowsTest, WindowsAfterTheKeyboardLieAboveItAndFollowTheFocusScroll) {
+  w().kiv_show_replace(wt_login, kShortLogin);
   w().kiv_show_login(-1);
   w().kiv_show_keyboard();
   // While the keyboard slides up, the login window's box ends at its top, every frame.
@@ -123,6 +129,7 @@ TEST_F(WindowsTest, WindowsAfterTheKeyboardLieAboveItAndFollowTheFocusScroll) {
   }
   EXPECT_GT(tops.front(), 300);
   EXPECT_EQ(tops.back(), 182);
+  EXPECT_EQ(window_box(wt_login), (std::vector<double>{0, 41, 640, 141})) << "centred above the keyboard";
   EXPECT_EQ(box(root(wt_keyboard)), (std::vector<double>{0, 0, 640, 360}));
 
   // A focus scroll of -10 decays to -9.5 and moves the login window's box down
@@ -160,8 +167,10 @@ TEST_F(WindowsTest, EventsAreHandledInTickOrderAndWindowsDrawnInDrawOrder) {
     return plat::Value(1);
   });
   layout().wle_register_handler(filter);
-  host.input.mouse_move(320, 200);  // a key, over the login window's foot
-  host.input.click(320, 200);
+  // A press on the login window above the keyboard, whose overlay spans the box.
+  const int user = el(wt_login, "login.username");
+  host.input.mouse_move(num(user, prop::x1) + 10, num(user, prop::y1) + 10);
+  host.input.click(num(user, prop::x1) + 10, num(user, prop::y1) + 10);
   frames(2);
   layout().wle_register_handler(-1);
   ASSERT_FALSE(owners.empty());
