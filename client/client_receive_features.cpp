@@ -262,6 +262,13 @@ void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
     bytes.push_back(0);  // the block holds L + 1 bytes
     d.bytes = std::move(bytes);
     d.cursor = 0;
+    // Writes made before the bytes came may reach past a shorter block.
+    const int64_t size = static_cast<int64_t>(d.bytes.size());
+    d.change_max = std::min(d.change_max, size);
+    if (d.change_min >= d.change_max) {
+      d.change_min = kNoChangeMin;
+      d.change_max = kNoChangeMax;
+    }
   }
   d.open = true;
   debug_log("Received BDB " + id_text(block));
