@@ -509,6 +509,8 @@ class Client {
   const InstanceRecord* record_at(int i) const;
   void send_instance_changes();
   void change_instance_owner(InstanceRecord& r, wire::PlayerId owner);
+  // The own PlayerId from the service; the own records move with it.
+  void set_own_player_id(wire::PlayerId id);
   // "x", "y", "speed" and "direction" of a record at once, as XServer_instance4d.
   void set_motion(InstanceRecord& r, double x, double y, double speed, double direction);
 

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <source_location>
 #include <string>
 #include <unordered_set>
 
@@ -55,8 +57,10 @@ struct Input {
   const char* name() { return kNames[byte() % std::size(kNames)]; }
 };
 
-void check(bool ok) {
-  if (!ok) std::abort();
+void check(bool ok, std::source_location at = std::source_location::current()) {
+  if (ok) return;
+  std::fprintf(stderr, "state check failed at line %u\n", static_cast<unsigned>(at.line()));
+  std::abort();
 }
 
 bool finite_motion(const plat::Instance& i) {

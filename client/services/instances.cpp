@@ -406,6 +406,14 @@ void Client::change_instance_owner(InstanceRecord& r, wire::PlayerId owner) {
   r.owner = owner;
 }
 
+// The id comes with each login, after syncs the game may have made before it:
+// those stay the own ones instead of looking like a peer's from then on.
+void Client::set_own_player_id(wire::PlayerId id) {
+  for (auto& [sid, r] : inst.instance)
+    if (r.owner == accounts.player_id) r.owner = id;
+  accounts.player_id = id;
+}
+
 void Client::set_motion(InstanceRecord& r, double x, double y, double speed, double direction) {
   if (x != r.x || y != r.y || speed != r.speed || direction != r.direction) r.has_moved = true;
   r.x = x;

@@ -311,6 +311,30 @@ TEST_F(InstancesTest, RepeatedVariableNamesAreListedEachTime) {
   EXPECT_EQ(c.XServer_instance_get_varname(1000009, 1), "hp");
 }
 
+// The own PlayerId comes with the login: an instance synced before it stays
+// the own one, and in simple mode it keeps its own position.
+TEST_F(InstancesTest, ASyncBeforeTheLoginStaysOwnAfterIt) {
+  engine.start();
+  set_up();
+  plat::Instance* mine = make(30, 40);
+  c.kiv_instance_sync_var_add("direction", 45.0);
+  c.kiv_instance_sync(mine->id, 7);
+  step(frame(24, u32(55) + u32(0)) + frame(2, {1}));
+  mine->x = 90;
+  mine->direction = 10;
+  c.kiv_step();
+  EXPECT_EQ(c.kiv_instance_is_owner(mine->id), 1);
+  EXPECT_EQ(c.kiv_instance_get_owner(mine->id), 55);
+  EXPECT_EQ(mine->x, 90);
+  EXPECT_EQ(mine->direction, 10);
+  EXPECT_EQ(c.inst.instance.at(1000001).x, 90);
+
+  // A peer's record keeps its owner.
+  step(peer_id() + peer_sync(29, 8) + frame(24, u32(56) + u32(0)));
+  EXPECT_EQ(c.kiv_instance_get_owner(1000008), 77);
+  EXPECT_EQ(c.kiv_instance_get_owner(mine->id), 56);
+}
+
 // A SyncId that comes again while its record lives: one record, one copy.
 TEST_F(InstancesTest, ASyncIdReceivedAgainLeavesOneCopy) {
   struct Case {
