@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <source_location>
 #include <string>
 #include <unordered_set>
 
@@ -57,11 +56,11 @@ struct Input {
   const char* name() { return kNames[byte() % std::size(kNames)]; }
 };
 
-void check(bool ok, std::source_location at = std::source_location::current()) {
-  if (ok) return;
-  std::fprintf(stderr, "state check failed at line %u\n", static_cast<unsigned>(at.line()));
+void fail(int line) {
+  std::fprintf(stderr, "state check failed at line %d\n", line);
   std::abort();
 }
+#define check(ok) ((ok) ? void() : fail(__LINE__))
 
 bool finite_motion(const plat::Instance& i) {
   return std::isfinite(i.x) && std::isfinite(i.y) && std::isfinite(i.speed) && std::isfinite(i.direction);
