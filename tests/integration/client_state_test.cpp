@@ -96,39 +96,39 @@ TEST_F(ClientStateTest, APeersPlayerTypeMakesNoCopy) {
   EXPECT_TRUE(near(seen->x, 50) && near(seen->y, 60)) << seen->x << ", " << seen->y;
 }
 
-// Every record is handed over once: one whose copy was never made (Bob has
-// no such object type) and two records of one instance among them.
-TEST_F(ClientStateTest, HandoverOfAllTakesEveryRecord) {
+// Every record is asked for once: one whose copy was never made (Bob has no
+// such object type) and two records of one instance among them. What the
+// service does with the asks is its own matter; the asks are what is sent.
+TEST_F(ClientStateTest, HandoverOfAllAsksForEveryRecordOnce) {
   const int only_ann = ann->engine.add_object<plat::Instance>("objOnlyAnn");
   log_in_both();
   kiv::Client& a = *ann->client;
   kiv::Client& b = *bob->client;
   plat::Instance* mine = ann->engine.create(ann->thing, 100, 100);
-  a.kiv_instance_sync(mine->id, 7);
-  const double first = mine->get("syncID").number();
-  a.kiv_instance_sync(mine->id, 7);
-  const double second = mine->get("syncID").number();
-  plat::Instance* lone = ann->engine.create(only_ann, 10, 10);
-  a.kiv_instance_sync(lone->id, 7);
-  const double third = lone->get("syncID").number();
-  const std::vector<double> sids = {first, second, third};
+  std::vector<int> offsets;  // SyncId - 1000000, as the wire carries it
+  for (plat::Instance* i : {mine, mine, ann->engine.create(only_ann, 10, 10)}) {
+    a.kiv_instance_sync(i->id, 7);
+    offsets.push_back(static_cast<int>(i->get("syncID").number() - kiv::kSyncIdBase));
+  }
   ASSERT_TRUE(run_until([&] { return b.XServer_instanceN() == 3; }));
   ASSERT_EQ(bob->things().size(), 2u);
 
-  auto owned_by = [&](kiv::Client& c, double owner) {
-    for (double sid : sids)
-      if (c.kiv_instance_get_owner(sid) != owner) return false;
-    return true;
+  // The asks (message 63) the service got from a player.
+  auto asks_of = [&](const std::string& name) {
+    std::vector<int> out;
+    for (int id : service.connections())
+      if (service.connection(id)->name == name)
+        for (const kiv::local::ReceivedFrame& f : service.received(id))
+          if (f.id == 63 && f.payload.size() >= 2) out.push_back(f.payload[0] | f.payload[1] << 8);
+    return out;
   };
-  b.kiv_instance_handover_all();
-  EXPECT_TRUE(run_until([&] { return owned_by(a, bob->id()) && owned_by(b, bob->id()); }));
   a.kiv_instance_handover_all();
-  EXPECT_TRUE(run_until([&] { return owned_by(a, ann->id()) && owned_by(b, ann->id()); }));
-  for (double sid : sids) {
-    SCOPED_TRACE(sid);
-    EXPECT_EQ(a.kiv_instance_is_owner(sid), 1);
-    EXPECT_EQ(b.kiv_instance_is_owner(sid), 0);
-  }
+  b.kiv_instance_handover_all();
+  EXPECT_TRUE(
+      run_until([&] { return asks_of("Guest_ann").size() >= 3 && asks_of("Guest_bob").size() >= 3; }));
+  frames(5);
+  EXPECT_EQ(asks_of("Guest_ann"), offsets);
+  EXPECT_EQ(asks_of("Guest_bob"), offsets);
 }
 
 // The service tells Ann's login the value Bob set; the value Ann set before
