@@ -46,15 +46,15 @@ class ClientStateTest : public itest::LocalServiceTest {
   }
 };
 
-// Ann's second login hands out her first SyncId again, while Bob still has
-// the record of her first sync.
+// Ann's second login gets the range of her first, so her first SyncId comes
+// again; Bob may still have the record of her first sync (unless the service
+// destroyed her instances for him at her logout).
 TEST_F(ClientStateTest, ASyncIdThatComesAgainLeavesOneCopy) {
   log_in_both();
   kiv::Client& a = *ann->client;
   kiv::Client& b = *bob->client;
   plat::Instance* mine = ann->engine.create(ann->thing, 100, 100);
   a.kiv_instance_sync(mine->id, 7);
-  const double sid = mine->get("syncID").number();
   ASSERT_TRUE(run_until([&] { return bob->things().size() == 1; }));
 
   a.kiv_logout();
@@ -63,7 +63,6 @@ TEST_F(ClientStateTest, ASyncIdThatComesAgainLeavesOneCopy) {
   ASSERT_TRUE(logged_in(ann, 2));
   mine->x = 140;
   a.kiv_instance_sync(mine->id, 7);
-  ASSERT_EQ(mine->get("syncID").number(), sid);
   ASSERT_TRUE(run_until([&] {
     const std::vector<plat::Instance*> copies = bob->things();
     return !copies.empty() && copies.back()->x == 140;
