@@ -386,7 +386,8 @@ class Client {
   double kiv_team_player_is_friend(double player);
   double kiv_team_player_count(double team);
   double kiv_team_player_get(double team, double n);
-  // Teams 0 to 9 have a score; any other number reads 0.
+  // Teams 0 to 9 have a score; any other number reads 0, and setting or
+  // adding to its score is refused.
   double kiv_team_score_get(double team) const;
   void kiv_team_score_set(double team, double score);
   void kiv_team_score_add(const plat::Value& team, const plat::Value& amount);
@@ -493,6 +494,7 @@ class Client {
   // -- globals and storage
   void set_global(const std::string& name, const plat::Value& value);
   void mark_global_changed(const std::string& name);
+  void receive_global(const std::string& name, const plat::Value& value);
   void send_globals();
   int connection_check();  // the connection half of XServer_require_connection
   void ini_write(IniStore& map, int family, int id, const std::string& key, const plat::Value& value);
@@ -507,6 +509,8 @@ class Client {
   const InstanceRecord* record_at(int i) const;
   void send_instance_changes();
   void change_instance_owner(InstanceRecord& r, wire::PlayerId owner);
+  // The own PlayerId from the service; the own records move with it.
+  void set_own_player_id(wire::PlayerId id);
   // "x", "y", "speed" and "direction" of a record at once, as XServer_instance4d.
   void set_motion(InstanceRecord& r, double x, double y, double speed, double direction);
 
@@ -524,6 +528,8 @@ class Client {
   void XServer_p2p_send(double message, double target);
   // The PlayerId of a number as the engine holds it; 0 for no id at all.
   wire::PlayerId player_id_of(double player);
+  // Whether the team has a score slot; reports the script's error when not.
+  bool team_has_score(double team, const char* script);
   // In simple mode the mirrors of the players a versus end forgot go too.
   void action_vs_end();
 

@@ -63,10 +63,12 @@ void Client::XServer_connectdebug() {
 // A new connection starts clean: the ConnectionRequest is its first frame,
 // nothing unparsed of an old connection is kept, the caches start afresh, the
 // service has not seen a login on it yet and no player of an old connection
-// is left (a restarted service hands out the same PlayerIds again).
+// is left (a restarted service hands out the same PlayerIds again), nor any
+// open or lock of a data block.
 void Client::start_connection() {
   destroy_other_avatars();
   clear_players();
+  blocks.end_connection();
   conn.connecting = true;
   conn.loss_reported = false;
   conn.loggedin = false;
@@ -92,14 +94,15 @@ void Client::XServer_sendspecial(int id) {
 }
 
 // The connection is gone: report it once, and drop what was waiting for it
-// (a new connection starts with its own ConnectionRequest) and the players it
-// told of, as a logout does.
+// (a new connection starts with its own ConnectionRequest), the players it
+// told of, as a logout does, and the opens and locks of the data blocks.
 void Client::lose_connection() {
   conn.connected = false;
   conn.connecting = false;
   conn.send_buffer.seek(0);
   destroy_other_avatars();
   clear_players();
+  blocks.end_connection();
   if (conn.loss_reported) return;
   conn.loss_reported = true;
   XServer_disconnected();

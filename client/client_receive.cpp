@@ -64,7 +64,7 @@ void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
       const wire::VariableRecord v = conn.caches.read_variable(b, 1);
       if (frame_short(b, f)) return;
       if (debug) debug_log("Global var " + v.name + ", " + id_text(v.slot));
-      store.global[v.name] = v.value;
+      receive_global(v.name, v.value);
       return;
     }
     case 7: {
@@ -125,7 +125,7 @@ void Client::dispatch_frame(plat::Buffer& b, const wire::Frame& f) {
       const uint64_t low = b.read_u32();
       const uint64_t high = b.read_u32();
       if (frame_short(b, f)) return;
-      accounts.player_id = low | high << 32;
+      set_own_player_id(low | high << 32);
       return;
     }
     case 25: {

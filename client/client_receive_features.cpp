@@ -42,13 +42,22 @@ void Client::handle_instance_sync(plat::Buffer& b, const wire::Frame& f) {
   }
 
   if (!once) {
+    if (InstanceRecord* old = inst.find(sid)) {
+      // A SyncId of this client's own range names its own instance, never a peer's.
+      if (!old->copy) {
+        if (engine_.debug_mode) debug_log("Refused a peer's sync of own syncID " + id_text(sid));
+        return;
+      }
+      // A SyncId made again: its earlier copy goes before the new one comes.
+      if (old->instance_id != 0) queue(ActionRecord{11, 0, {sid, old->instance_id}, {}});
+    }
     InstanceRecord& r =
         XServer_new_instance(sid, 0, s.x, s.y, s.speed, s.direction, full, sender, step_room_);
     r.copy = true;
     if (full) {
       for (const wire::VariableRecord& v : vars) {
-        r.name_variable(v.name);
-        r.vars[v.name] = v.value;
+        r.variable_names.push_back(v.name);
+        if (!unusable_motion(v.name, v.value)) r.vars[v.name] = v.value;
         r.prec[v.name] = kSyncPrecision;
       }
     }
@@ -80,6 +89,7 @@ void Client::handle_instance_variable(plat::Buffer& b, const wire::Frame& f) {
   }
   wire::VariableRecord v = conn.caches.read_variable(b, 5);
   if (frame_short(b, f)) return;
+  if (unusable_motion(v.name, v.value)) return;
   r->prec.try_emplace(v.name, 0.01);
   r->vars[v.name] = std::move(v.value);
 }
@@ -262,6 +272,13 @@ void Client::handle_data_block(plat::Buffer& b, const wire::Frame& f) {
     bytes.push_back(0);  // the block holds L + 1 bytes
     d.bytes = std::move(bytes);
     d.cursor = 0;
+    // Writes made before the bytes came may reach past a shorter block.
+    const int64_t size = static_cast<int64_t>(d.bytes.size());
+    d.change_max = std::min(d.change_max, size);
+    if (d.change_min >= d.change_max) {
+      d.change_min = kNoChangeMin;
+      d.change_max = kNoChangeMax;
+    }
   }
   d.open = true;
   debug_log("Received BDB " + id_text(block));

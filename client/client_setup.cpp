@@ -200,6 +200,7 @@ void Client::XServer_logout() {
   store.global.clear();
   store.global_prec.clear();
   store.global_changed.clear();
+  store.globals_before_login = false;
   own.self.clear();
   own.prec.clear();
   own.changed.clear();

@@ -46,6 +46,15 @@ struct DataBlock {
 struct DataBlocks {
   // By the block id as it travels (s32).
   std::unordered_map<int32_t, DataBlock> blocks;  // `__bdb_cache`
+
+  // Opens and locks belong to the connection that made them: when it ends,
+  // every record is closed and unlocked (the records and their bytes stay).
+  void end_connection() {
+    for (auto& [id, d] : blocks) {
+      d.open = false;
+      d.locked = 0;
+    }
+  }
 };
 
 // A number as an s32 field carries it: the low 32 bits of its whole part (0

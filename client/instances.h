@@ -1,8 +1,8 @@
 #pragma once
 // Synchronised instances: the records of extended and full syncs, the SyncId
 // range and the pending variables of the next sync.
-#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,12 +38,14 @@ struct InstanceRecord {
   double local_room = 0;
 
   sync::Mirror mirror() { return {vars["x"], vars["y"], vars["speed"], vars["direction"]}; }
-  // Lists a variable's name once, in the order they came.
-  void name_variable(const std::string& name) {
-    if (std::find(variable_names.begin(), variable_names.end(), name) == variable_names.end())
-      variable_names.push_back(name);
-  }
 };
+
+// A received value that the built-in position and motion fields never take:
+// a number that is not finite would stay in them for good.
+inline bool unusable_motion(const std::string& name, const plat::Value& v) {
+  return v.is_number() && !std::isfinite(v.raw_number()) &&
+         (name == "x" || name == "y" || name == "speed" || name == "direction");
+}
 
 struct InstanceState {
   std::unordered_map<double, InstanceRecord> instance;  // `__instance`: SyncId to record

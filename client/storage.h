@@ -19,10 +19,12 @@ struct GlobalsAndStorage {
   std::unordered_map<std::string, plat::Value> global;  // `__global`
   std::unordered_map<std::string, double> global_prec;  // `__global_prec`
   std::vector<std::string> global_changed;              // `__global_changed`
-  IniStore ini_game;                                    // `__ini_game`
-  IniStore ini_player;                                  // `__ini_player`
-  double ini_game_limit = 0;                            // `__ini_game_limit`
-  double ini_player_limit = 0;                          // `__ini_player_limit`
+  // The changed list holds names the game set before the login, not sent yet.
+  bool globals_before_login = false;
+  IniStore ini_game;            // `__ini_game`
+  IniStore ini_player;          // `__ini_player`
+  double ini_game_limit = 0;    // `__ini_game_limit`
+  double ini_player_limit = 0;  // `__ini_player_limit`
 };
 
 }  // namespace kiv

@@ -179,9 +179,11 @@ void Client::kiv_bdb_close(double block) {
   DataBlock* d = xKiv_bdb_get(block);
   if (!d) return;
   const int32_t id = s32_field(block);
-  if (d->change_min < d->change_max) {
+  // The range never reaches past the block's end (its bytes are what goes out).
+  const int64_t end = std::min(d->change_max, static_cast<int64_t>(d->bytes.size()));
+  if (d->change_min < end) {
     const size_t offset = static_cast<size_t>(d->change_min);
-    const size_t length = static_cast<size_t>(d->change_max - d->change_min);
+    const size_t length = static_cast<size_t>(end - d->change_min);
     XServer_preparesend();
     if (conn.b.size() < 12 + length) {
       debug_log("Resizing send buffer to fit " + id_text(static_cast<double>(length)) + " more bytes");

@@ -45,8 +45,19 @@ void Client::set_global(const std::string& name, const plat::Value& value) {
 // stays as short as the set of names.
 void Client::mark_global_changed(const std::string& name) {
   std::vector<std::string>& list = store.global_changed;
+  if (!conn.loggedin) store.globals_before_login = true;
   if (!conn.loggedin && std::find(list.begin(), list.end(), name) != list.end()) return;
   list.push_back(name);
+}
+
+// A received value is stored and never sent back. The service tells a new
+// login every global it holds in the very step the login succeeds, before
+// the first send: a name the game set before the login keeps the game's value
+// and sends it then, instead of losing it to what the service held.
+void Client::receive_global(const std::string& name, const plat::Value& value) {
+  const std::vector<std::string>& list = store.global_changed;
+  if (store.globals_before_login && std::find(list.begin(), list.end(), name) != list.end()) return;
+  store.global[name] = value;
 }
 
 plat::Value Client::kiv_global_get(const std::string& name) {
@@ -82,6 +93,7 @@ void Client::send_globals() {
     XServer_send(6);
   }
   store.global_changed.clear();
+  store.globals_before_login = false;
 }
 
 }  // namespace kiv

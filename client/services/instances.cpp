@@ -19,9 +19,10 @@ constexpr const char* kRangeFull =
 
 std::string num(double n) { return plat::number_text(n); }
 
-// The instance's position at the last speed estimate.
-constexpr const char* kLastX = "iself_last_x";
-constexpr const char* kLastY = "iself_last_y";
+// The instance's position at the last speed estimate, as game code reads it
+// from the instance's variables by name.
+constexpr const char* kLastX = "__iself_last_x";
+constexpr const char* kLastY = "__iself_last_y";
 
 const plat::Value* var_of(InstanceRecord* r, const std::string& name) {
   if (!r) return nullptr;
@@ -218,7 +219,7 @@ double Client::XServer_instance_sync_full(int flag, double instance, double obje
     r.vars[name] = inst.pending_val[j];
     r.prec[name] = inst.pending_prec[j];
     r.variable_changed.push_back(name);
-    r.name_variable(name);
+    r.variable_names.push_back(name);
   }
   inst.instance_map[instance] = sid;
   inst.instance_varcount = 0;
@@ -317,7 +318,7 @@ double Client::kiv_instance_set(double instance, const std::string& name, const 
   }
   auto [it, added] = r->vars.try_emplace(name, value);
   if (added) {
-    r->name_variable(name);
+    r->variable_names.push_back(name);
     r->variable_changed.push_back(name);
     r->prec[name] = own.default_prec;
     return 1;
@@ -349,9 +350,10 @@ void Client::kiv_instance_handover(double instance) {
   XServer_send(63);
 }
 
+// By SyncId: a record without a copy has no local instance to name, and two
+// records of one instance would both name the later one.
 void Client::kiv_instance_handover_all() {
-  for (double sid : inst.instance_idmap)
-    if (InstanceRecord* r = inst.find(sid)) kiv_instance_handover(r->instance_id);
+  for (double sid : inst.instance_idmap) kiv_instance_handover(sid);
 }
 
 double Client::kiv_instance_sync_destroy(double instance) {
@@ -402,6 +404,14 @@ void Client::change_instance_owner(InstanceRecord& r, wire::PlayerId owner) {
     s.direction = s.last_direction = r.direction;
   }
   r.owner = owner;
+}
+
+// The id comes with each login, after syncs the game may have made before it:
+// those stay the own ones instead of looking like a peer's from then on.
+void Client::set_own_player_id(wire::PlayerId id) {
+  for (auto& [sid, r] : inst.instance)
+    if (r.owner == accounts.player_id) r.owner = id;
+  accounts.player_id = id;
 }
 
 void Client::set_motion(InstanceRecord& r, double x, double y, double speed, double direction) {
@@ -511,12 +521,26 @@ void Client::action_instance_created(const ActionRecord& a) {
       debug_log("Received instance to sync: is_full " + num(arg(1).number()) + " / " +
                 (type ? type->name : std::string("<undefined>")));
   }
-  // One controller per game: a peer never makes another here.
-  if (!type || object == options.obj) return;
-  // The record went away (message 9) before its copy was made: no copy.
-  if (a.type != 4 && !inst.find(sid)) {
-    if (debug) debug_log("Instance " + num(sid) + " was destroyed before its copy was made");
+  if (!type) return;
+  // One controller and one own player per game: a peer never makes another here.
+  if (object == options.obj || object == options.obj_player) {
+    if (debug) debug_log("Refused a peer's copy of " + type->name);
     return;
+  }
+  if (a.type != 4) {
+    InstanceRecord* r = inst.find(sid);
+    // The record went away (message 9) before its copy was made: no copy.
+    if (!r) {
+      if (debug) debug_log("Instance " + num(sid) + " was destroyed before its copy was made");
+      return;
+    }
+    // The SyncId came twice in one step: the earlier copy makes way.
+    if (r->instance_id != 0) {
+      const int earlier = plat::to_int(r->instance_id, 0);
+      inst.instance_map.erase(r->instance_id);
+      r->instance_id = 0;
+      if (earlier != 0 && engine_.exists(earlier)) engine_.destroy(earlier);
+    }
   }
   VariableMap map;
   auto fill = [&](plat::Instance& i) {
@@ -527,7 +551,8 @@ void Client::action_instance_created(const ActionRecord& a) {
       auto name = a.names.find(7 + v);
       if (name == a.names.end()) continue;
       map.try_emplace(name->second, a.args[7 + v]);
-      XServer_variable_local_set(i, name->second, a.args[7 + v]);
+      if (!unusable_motion(name->second, a.args[7 + v]))
+        XServer_variable_local_set(i, name->second, a.args[7 + v]);
     }
     i.set("owner", a.from);
   };

@@ -79,8 +79,17 @@ double Client::kiv_team_player_get(double team, double n) {
 
 double Client::kiv_team_score_get(double team) const { return sessions.team_score_of(team); }
 
+// Only a team with a score slot has a score: any other number would go out
+// as the byte of another team.
+bool Client::team_has_score(double team, const char* script) {
+  if (sessions.has_team_slot(team)) return true;
+  XServer_error(std::string(script) + ": the team must be a number from 0 to 9");
+  return false;
+}
+
 // The own table changes when the service answers with the new score.
 void Client::kiv_team_score_set(double team, double score) {
+  if (!team_has_score(team, "kiv_team_score_set")) return;
   XServer_preparesend();
   conn.b.write_u8(wire_int(team));
   conn.b.write_f32(static_cast<float>(score));
@@ -93,6 +102,7 @@ void Client::kiv_team_score_add(const plat::Value& team, const plat::Value& amou
     XServer_error("server_team_score_add: Got one or more string arguments, but expected two reals.");
     return;
   }
+  if (!team_has_score(team.raw_number(), "kiv_team_score_add")) return;
   kiv_team_score_set(team.raw_number(), kiv_team_score_get(team.raw_number()) + amount.raw_number());
 }
 

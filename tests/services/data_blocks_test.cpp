@@ -32,6 +32,12 @@ class BlockTest : public ClientTest {
     flushed();
   }
 
+  static double f64_of(const Bytes& b) {
+    double v;
+    std::memcpy(&v, b.data(), 8);
+    return v;
+  }
+
   const std::vector<uint8_t>& bytes(double block) {
     return c.blocks.blocks.at(static_cast<int32_t>(block)).bytes;
   }
@@ -319,6 +325,81 @@ TEST_F(BlockTest, HexTextsReadAndWriteTwoDigitsPerByte) {
   EXPECT_EQ(c.kiv_bdb_read_hex(kBlock, 3), "00FF00");  // past the end: 00
   EXPECT_EQ(c.kiv_bdb_read_hex(kBlock, 0), "");
   EXPECT_EQ(c.kiv_bdb_tell(kBlock), 4);
+}
+
+// Writes made before the block's bytes arrive (on a new record's zeros, or on
+// the old bytes of a reopened block) leave a changed range that the arriving
+// block may be shorter than: close sends only what lies inside the block.
+TEST_F(BlockTest, ArrivingBytesBringTheChangedRangeInsideTheBlock) {
+  struct Case {
+    const char* name;
+    bool reopened;
+    int32_t length;  // of message 75; -1 keeps the bytes
+    Bytes sent;      // the bytes of the close, after id, offset and length
+  };
+  const Bytes loaded = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  const Bytes written = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};  // a u64 at 2
+  auto first = [&](int32_t n) { return Bytes(loaded.begin() + 2, loaded.begin() + 2 + n); };
+  const std::vector<Case> cases = {
+      {"shorter, cutting the range", false, 4, first(2) + Bytes{0}},
+      {"shorter than the range's start", false, 1, {}},
+      {"empty", false, 0, {}},
+      {"ending where the range ends", false, 9, first(7) + Bytes{0}},
+      {"longer", false, 20, first(8)},
+      {"no bytes", false, -1, written},
+      {"reopened, shorter", true, 4, first(2) + Bytes{0}},
+      {"reopened, longer", true, 20, first(8)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.blocks.blocks.clear();
+    if (k.reopened) {
+      const Bytes old(40, 1);
+      open(kBlock, &old);
+      c.kiv_bdb_close(kBlock);
+    }
+    c.kiv_bdb_open(kBlock, 0.0, on_open);
+    flushed();
+    c.kiv_bdb_seek(kBlock, 2);  // before the bytes arrive: the closed-block message
+    c.kiv_bdb_write_real(kBlock, kBdbF64, f64_of(written));
+    engine.log().clear();
+    const Bytes body = k.length < 0 ? Bytes{} : Bytes(loaded.begin(), loaded.begin() + k.length);
+    step(frame(75, u32(7) + u32(static_cast<uint32_t>(k.length)) + body));
+    const DataBlock& d = c.blocks.blocks.at(7);
+    EXPECT_EQ(d.cursor, k.length < 0 ? 10u : 0u);
+    EXPECT_LE(d.change_max, static_cast<int64_t>(d.bytes.size()));
+    c.kiv_bdb_close(kBlock);
+    const Bytes expected =
+        k.sent.empty()
+            ? Bytes{}
+            : client_frame(77, u32(7) + u32(2) + u32(static_cast<uint32_t>(k.sent.size())) + k.sent);
+    EXPECT_EQ(flushed(), expected);
+    EXPECT_TRUE(messages().empty());
+  }
+}
+
+// A lost connection takes every open and every lock with it; the records and
+// their bytes stay, and the block opens again on the next connection.
+TEST_F(BlockTest, ALostConnectionClosesEveryBlock) {
+  const Bytes loaded = {1, 2, 3};
+  open(kBlock, &loaded, true, 1);
+  open(8, &loaded);
+  ASSERT_TRUE(c.blocks.blocks.at(7).open && c.blocks.blocks.at(7).locked);
+  c.kiv_network(plat::NetEvent{plat::network_type_disconnect, c.conn.socket, nullptr, 0});
+  for (int32_t id : {7, 8}) {
+    EXPECT_FALSE(c.blocks.blocks.at(id).open);
+    EXPECT_EQ(c.blocks.blocks.at(id).locked, 0);
+    EXPECT_EQ(c.blocks.blocks.at(id).bytes, loaded + Bytes{0});
+  }
+  c.kiv_connect();
+  step(frame(1));
+  flushed();
+  c.kiv_bdb_open(kBlock, 0.0, on_open);
+  EXPECT_EQ(flushed(), client_frame(75, u32(7)));
+  step(frame(75, u32(7) + u32(3) + loaded));
+  c.kiv_bdb_close(kBlock);  // no lock on this connection: nothing to release
+  EXPECT_TRUE(flushed().empty());
+  EXPECT_TRUE(engine.log().fatals().empty());
 }
 
 TEST_F(BlockTest, ABlockLongerThanItsFrameIsRefused) {

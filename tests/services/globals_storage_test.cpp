@@ -91,6 +91,30 @@ TEST_F(SharedTest, GlobalsSetBeforeLoginWaitOnceEach) {
   EXPECT_EQ(sent[1].value, plat::Value("text"));
 }
 
+// The service tells a new login every global it holds, in the step the login
+// succeeds: a name the game set before the login keeps the game's value and
+// sends it; every other name takes what came.
+TEST_F(SharedTest, GlobalsSetBeforeLoginSurviveTheValuesOfTheLogin) {
+  set_up();
+  c.kiv_global_set("g", "mine");
+  step(frame(6, Bytes{0} + wire_string("g") + wire_string("early")));  // before the login, too
+  EXPECT_EQ(c.kiv_global_get("g"), plat::Value("mine"));
+  step(frame(2, {1}) + frame(6, Bytes{0} + wire_string("g") + wire_string("theirs")) +
+       frame(6, Bytes{0} + wire_string("other") + wire_string("x")));
+  EXPECT_EQ(c.kiv_global_get("g"), plat::Value("mine"));
+  EXPECT_EQ(c.kiv_global_get("other"), plat::Value("x"));
+  std::vector<wire::VariableRecord> sent = sent_variables(6, 1);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].name, "g");
+  EXPECT_EQ(sent[0].value, plat::Value("mine"));
+
+  // Once sent, what the service says counts again.
+  net.sent.clear();
+  step(frame(6, Bytes{0} + wire_string("g") + wire_string("later")));
+  EXPECT_EQ(c.kiv_global_get("g"), plat::Value("later"));
+  EXPECT_TRUE(sent_variables(6, 1).empty());
+}
+
 TEST_F(SharedTest, ReceivedGlobals) {
   set_up();
   log_in();

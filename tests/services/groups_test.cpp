@@ -147,8 +147,7 @@ TEST_F(GroupsTest, TeamScoresChangeOnlyWhenTheServiceAnnouncesThem) {
   }
 
   c.kiv_team_score_add(2.0, 1.0);
-  c.kiv_team_score_add(12.0, 3.0);  // no slot: from 0
-  EXPECT_EQ(flushed(), client_frame(7, Bytes{2} + f32(8.5f)) + client_frame(7, Bytes{12} + f32(3)));
+  EXPECT_EQ(flushed(), client_frame(7, Bytes{2} + f32(8.5f)));
   EXPECT_EQ(c.kiv_team_score_get(2), 7.5);
   EXPECT_TRUE(messages().empty());
 
@@ -158,6 +157,26 @@ TEST_F(GroupsTest, TeamScoresChangeOnlyWhenTheServiceAnnouncesThem) {
   EXPECT_EQ(messages(),
             (std::vector<std::string>(
                 2, "server_team_score_add: Got one or more string arguments, but expected two reals.")));
+}
+
+// Only a team with a score slot has a score to send: any other number would
+// reach the service as another team's byte (-255 and 257 as team 1).
+TEST_F(GroupsTest, TeamScoresOfTeamsWithoutASlotAreRefused) {
+  for (double team : {-255.0, 257.0, -1.0, -0.5, 10.0, 12.0, 255.0, std::nan(""), double(INFINITY)}) {
+    SCOPED_TRACE(team);
+    engine.log().clear();
+    c.kiv_team_score_set(team, 5);
+    c.kiv_team_score_add(team, 5.0);
+    EXPECT_TRUE(flushed().empty());
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"kiv_team_score_set: the team must be a number from 0 to 9",
+                                        "kiv_team_score_add: the team must be a number from 0 to 9"}));
+  }
+  engine.log().clear();
+  c.kiv_team_score_set(0, 1);
+  c.kiv_team_score_add(9.5, 2.0);  // a fraction counts by its whole part, as for the slots
+  EXPECT_EQ(flushed(), client_frame(7, Bytes{0} + f32(1)) + client_frame(7, Bytes{9} + f32(2)));
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(GroupsTest, SessionsAreFoundByIdFirstThenByPosition) {

@@ -1,6 +1,7 @@
 // Synchronised instances: syncing own instances (kinds, SyncIds, pending
 // variables, user event 12), copies made from a peer's sync, the records and
 // their messages, and the simple-mode loop.
+#include <cmath>
 #include <functional>
 
 #include "client/client_fixture.h"
@@ -85,7 +86,7 @@ TEST_F(InstancesTest, FullSyncSendsRecordsAndShowsTheVariableMap) {
   EXPECT_EQ(e.owner, plat::Value(0.0));
   EXPECT_TRUE(c.kiv_instance_variable_map().empty());
   EXPECT_TRUE(c.inst.variable_map.empty());
-  EXPECT_EQ(i->get("iself_last_x"), plat::Value(100.0));
+  EXPECT_EQ(i->get("__iself_last_x"), plat::Value(100.0));
 
   c.XServer_flush();
   std::vector<SentFrame> syncs = frames_of(29);
@@ -294,6 +295,176 @@ TEST_F(InstancesTest, SyncIdReceivedTwiceReplacesItsRecord) {
   EXPECT_EQ(c.inst.instance.at(1000007).x, 10);
   c.kiv_instance_sync_destroy_silent(1000007);
   EXPECT_TRUE(c.inst.instance.empty() && c.inst.instance_map.empty() && c.inst.instance_idmap.empty());
+}
+
+// Game code reads a record's variables by position: a name given twice is
+// listed twice, on the syncing side and on the receiving one.
+TEST_F(InstancesTest, RepeatedVariableNamesAreListedEachTime) {
+  set_up();
+  c.kiv_instance_sync_var_add("hp", 1.0);
+  c.kiv_instance_sync_var_add("hp", 2.0);
+  c.kiv_instance_sync(make()->id, 7);
+  EXPECT_EQ(c.inst.instance.at(1000001).variable_names, (std::vector<std::string>{"hp", "hp"}));
+  const Bytes hp = Bytes{1} + wire_string("hp") + f64(3);
+  step(peer_id() + peer_sync(29, 9, Bytes{0xC2, static_cast<uint8_t>(thing), 0x08} + hp + hp));
+  EXPECT_EQ(c.XServer_instance_varN(1000009), 2);
+  EXPECT_EQ(c.XServer_instance_get_varname(1000009, 1), "hp");
+}
+
+// The own PlayerId comes with the login: an instance synced before it stays
+// the own one, and in simple mode it keeps its own position.
+TEST_F(InstancesTest, ASyncBeforeTheLoginStaysOwnAfterIt) {
+  engine.start();
+  set_up();
+  plat::Instance* mine = make(30, 40);
+  c.kiv_instance_sync_var_add("direction", 45.0);
+  c.kiv_instance_sync(mine->id, 7);
+  step(frame(24, u32(55) + u32(0)) + frame(2, {1}));
+  mine->x = 90;
+  mine->direction = 10;
+  c.kiv_step();
+  EXPECT_EQ(c.kiv_instance_is_owner(mine->id), 1);
+  EXPECT_EQ(c.kiv_instance_get_owner(mine->id), 55);
+  EXPECT_EQ(mine->x, 90);
+  EXPECT_EQ(mine->direction, 10);
+  EXPECT_EQ(c.inst.instance.at(1000001).x, 90);
+
+  // A peer's record keeps its owner.
+  step(peer_id() + peer_sync(29, 8) + frame(24, u32(56) + u32(0)));
+  EXPECT_EQ(c.kiv_instance_get_owner(1000008), 77);
+  EXPECT_EQ(c.kiv_instance_get_owner(mine->id), 56);
+}
+
+// A SyncId that comes again while its record lives: one record, one copy.
+TEST_F(InstancesTest, ASyncIdReceivedAgainLeavesOneCopy) {
+  struct Case {
+    const char* name;
+    uint8_t id;
+    bool same_step;
+  };
+  const std::vector<Case> cases = {
+      {"full, a step later", 29, false},
+      {"extended, a step later", 8, false},
+      {"full, in one step", 29, true},
+      {"extended after full", 0, false},
+  };
+  set_up();
+  log_in();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Bytes second = peer_sync(k.id ? k.id : 8, 7, {0xD0, static_cast<uint8_t>(thing), 0x0A, 0x00, 0x08});
+    if (k.same_step) {
+      step(peer_id() + peer_sync(k.id, 7) + second);
+    } else {
+      step(peer_id() + peer_sync(k.id ? k.id : 29, 7));
+      step(second);
+    }
+    const std::vector<plat::Instance*> copies = engine.instances(thing);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0]->x, 10);
+    EXPECT_EQ(c.XServer_instanceN(), 1);
+    EXPECT_EQ(c.XServer_instanceID(0), copies[0]->id);
+    EXPECT_EQ(c.inst.instance_map, (std::unordered_map<double, double>{{copies[0]->id, 1000007}}));
+    engine.destroy(copies[0]);
+    c.kiv_instance_sync_destroy_silent(1000007);
+  }
+}
+
+// A peer's sync under a SyncId of this client's own range is not taken: the
+// own instance keeps its record and nothing is copied.
+TEST_F(InstancesTest, APeersSyncOfAnOwnSyncIdIsRefused) {
+  set_up();
+  log_in();
+  engine.debug_mode = true;
+  plat::Instance* mine = make(30, 40);
+  c.kiv_instance_sync(mine->id, 7);
+  step(peer_id() + peer_sync(29, 1) + peer_sync(8, 1));
+  EXPECT_EQ(engine.instances(thing), std::vector<plat::Instance*>{mine});
+  EXPECT_EQ(c.XServer_instance_find(mine->id), c.XServer_instance_find(1000001));
+  EXPECT_EQ(c.kiv_instance_is_owner(1000001), 1);
+  EXPECT_EQ(c.inst.instance.at(1000001).x, 30);
+  EXPECT_TRUE(engine.log().has_debug_line("Refused a peer's sync of own syncID 1000001"));
+}
+
+// Every record once, by its SyncId: also one whose copy was never made and
+// two that sync one instance.
+TEST_F(InstancesTest, HandoverOfAllAsksOncePerRecord) {
+  set_up();
+  log_in();
+  plat::Instance* mine = make();
+  c.kiv_instance_sync(mine->id, 7);  // 1000001
+  c.kiv_instance_sync(mine->id, 3);  // 1000002, the same instance
+  step(peer_id() + peer_sync(29, 40, {0xC0, 99, 0x08}) + peer_sync(8, 41));
+  ASSERT_EQ(c.XServer_instanceN(), 4);
+  EXPECT_EQ(c.XServer_instanceID(2), 0);  // no such type here: no copy
+  net.sent.clear();
+  c.kiv_instance_handover_all();
+  c.XServer_flush();
+  std::vector<Bytes> asks;
+  for (const SentFrame& f : frames_of(63)) asks.push_back(f.payload);
+  EXPECT_EQ(asks, (std::vector<Bytes>{{1, 0}, {2, 0}, {40, 0}, {41, 0}}));
+}
+
+// A peer cannot make this game's controller or its own player: in simple mode
+// the own position is read from every PlayerObject instance.
+TEST_F(InstancesTest, APeersSyncMakesNoControllerAndNoPlayer) {
+  const int player = engine.add_object<plat::Instance>("objPlayer");
+  set_up();
+  c.kiv_settings(1, 1, player, other);
+  log_in();
+  engine.debug_mode = true;
+  plat::Instance* me = engine.create(player, 50, 60);
+  c.kiv_step();
+  for (uint8_t id : {26, 8, 29})
+    for (int type : {player, controller})
+      receive(peer_id() + peer_sync(id, static_cast<uint16_t>(id + type),
+                                    {0xD0, static_cast<uint8_t>(type), 0x64, 0x00, 0x08}));
+  c.kiv_step();
+  c.kiv_step();
+  EXPECT_EQ(engine.instances(player), std::vector<plat::Instance*>{me});
+  EXPECT_EQ(engine.count(controller), 1);
+  EXPECT_EQ(c.own.position.x, 50);
+  EXPECT_EQ(c.own.position.y, 60);
+  EXPECT_TRUE(engine.log().has_debug_line("Refused a peer's copy of objPlayer"));
+  EXPECT_TRUE(engine.log().has_debug_line("Refused a peer's copy of objController"));
+  EXPECT_EQ(c.XServer_instanceN(), 4);  // the records stay, without a copy
+}
+
+// A position or motion that is not a finite number never reaches an
+// instance's own fields; any other variable keeps what came.
+TEST_F(InstancesTest, NonFinitePositionsFromAPeerAreIgnored) {
+  engine.start();
+  set_up();
+  log_in();
+  c.others.smoothing.mode = 4;  // the shown position is left as it is
+  const double bad[] = {NAN, INFINITY, -INFINITY};
+  for (double v : bad) {
+    SCOPED_TRACE(v);
+    auto var = [&](const std::string& name) { return Bytes{1} + wire_string(name) + f64(v); };
+    const Bytes block = Bytes{0xD3, static_cast<uint8_t>(thing), 0x14, 0x00, 0x08, 5} + var("x") + var("y") +
+                        var("speed") + var("direction") + var("hp");
+    step(peer_id() + peer_sync(26, 0, block) + peer_sync(8, 5, block) + peer_sync(29, 6, block));
+    step(frame(61, Bytes{6, 0} + var("x")) + frame(61, Bytes{6, 0} + var("direction")) +
+         frame(61, Bytes{6, 0} + var("hp")));
+    const std::vector<plat::Instance*> copies = engine.instances(thing);
+    ASSERT_EQ(copies.size(), 3u);
+    for (plat::Instance* i : copies) {
+      EXPECT_EQ(i->x, 20);
+      EXPECT_EQ(i->y, 20);
+      EXPECT_EQ(i->speed, 0);
+      EXPECT_EQ(i->direction, 0);
+    }
+    for (double sid : {1000005.0, 1000006.0}) {
+      for (const char* name : {"x", "y", "speed", "direction"})
+        EXPECT_TRUE(std::isfinite(c.kiv_instance_get_real(sid, name))) << name;
+    }
+    EXPECT_TRUE(std::isnan(c.kiv_instance_get_real(1000006, "hp")) ||
+                std::isinf(c.kiv_instance_get_real(1000006, "hp")));
+    EXPECT_EQ(seen.user12.front().map.count("x"), 1u);  // the variables as they came
+    for (plat::Instance* i : copies) engine.destroy(i);
+    c.XServer_clear_instances();
+    seen.user12.clear();
+  }
 }
 
 TEST_F(InstancesTest, RecordValues) {
