@@ -38,6 +38,38 @@ struct RawClient {
     wire::send_frame(b, 2, body);
     send(b);
   }
+  // Frames one message into a stream.
+  static void frame(plat::Buffer& stream, uint8_t id, const plat::Buffer& body = plat::Buffer()) {
+    wire::send_frame(stream, id, body);
+  }
+  void request(double game_id) {
+    wire::ConnectionRequest r;
+    r.game_id = game_id;
+    plat::Buffer b;
+    wire::send_connection_request(b, r);
+    send(b);
+  }
+  // Reads what arrived and hands each whole frame to f(id, payload); false
+  // once the service has closed the socket.
+  template <class F>
+  bool read_frames(F f) {
+    std::vector<uint8_t> bytes;
+    bool open = true;
+    for (;;) {
+      const long r = socket.recv(bytes);
+      if (r <= 0) {
+        open = r == 0;
+        break;
+      }
+    }
+    wire::receive_bytes(in, bytes.data(), bytes.size());
+    wire::cut_frames(in, [&](plat::Buffer& b, const wire::Frame& fr) {
+      f(fr.id, std::vector<uint8_t>(b.data() + b.tell(), b.data() + fr.end));
+    });
+    return open;
+  }
+  wire::ReceiveBuffers in;  // what the service sent, for read_frames
+
   // True once the service has closed the socket (what it sent is read and dropped).
   bool closed_by_service() {
     std::vector<uint8_t> bytes;
