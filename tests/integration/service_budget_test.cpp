@@ -455,6 +455,32 @@ const AbuseCase kCases[] = {
            const double a = static_cast<double>(t.player("Guest_a")->player_id);
            ASSERT_TRUE(t.run_until([&] { return g.client->kiv_other_get_string(a, "hp") == "5"; }));
          }},
+    {.name = "LongAndManyVariableNamesTowardsAReader",
+     .abuse =
+         [](BudgetTest& t) {
+           Peer& a = t.connect("Guest_a");
+           Peer& b = t.connect("Guest_b");
+           ASSERT_TRUE(t.settle_until([&] { return t.service.players().size() == 2; }));
+           // Long names twice each (a second use would give them a slot in
+           // the reader's caches), then two thousand names once each.
+           plat::Buffer stream;
+           for (int twice = 0; twice < 2; ++twice)
+             for (int i = 0; i < 3; ++i)
+               Peer::frame(stream, kVariable, text_record(std::string(60000, 'l') + std::to_string(i), "1"));
+           for (int i = 0; i < 2000; ++i)
+             Peer::frame(stream, kVariable, text_record("n" + std::to_string(i) + std::string(95, 'x'), "1"));
+           t.push(a, stream);
+           ASSERT_TRUE(t.settle_until([&] { return b.count(kVariable) == 2000; }));
+           EXPECT_EQ(t.logged_like(
+                         "refused a variable from connection 1: its name is 60001 bytes, the limit is 128"),
+                     6u);
+           // What the service keeps of them towards the reader stays small.
+           t.service.poll();
+           for (const wire::NameCache& cache : t.player("Guest_b")->caches.names) {
+             EXPECT_LE(cache.seen.size(), 256u);
+             for (const auto& [key, slot] : cache.send) EXPECT_LE(key.name.size(), 128u);
+           }
+         }},
     {.name = "LoginsWithLongNames",
      .abuse =
          [](BudgetTest& t) {

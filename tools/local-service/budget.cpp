@@ -133,6 +133,24 @@ bool LocalService::take_definition(Connection& c, uint8_t id, plat::Buffer& p) {
   return true;
 }
 
+bool LocalService::key_fits(Connection& c, const std::string& name, const std::string& what) {
+  if (name.size() <= limits.max_key_bytes) return true;
+  refuse(c, what,
+         "its name is " + std::to_string(name.size()) + " bytes, the limit is " +
+             std::to_string(limits.max_key_bytes));
+  return false;
+}
+
+// What a connection's send caches hold is bounded by max_key_bytes: 254
+// slots per family, and the names seen once, kept to kMaxSeen. Forgetting
+// them costs a name sent once more in full.
+void LocalService::trim_send_caches() {
+  constexpr size_t kMaxSeen = 256;
+  for (auto& [id, c] : conns_)
+    for (wire::NameCache& cache : c.caches.names)
+      if (cache.seen.size() > kMaxSeen) cache.seen.clear();
+}
+
 HeldBytes measure_held(const LocalService& s) {
   HeldBytes h;
   auto values = [](const ValueStore& store) {

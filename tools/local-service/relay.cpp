@@ -23,7 +23,7 @@ constexpr uint8_t kVariable = 3;
 void LocalService::relay_variable(Connection& c, plat::Buffer& p) {
   if (!c.logged_in) return;
   const wire::VariableRecord v = c.caches.read_variable(p, 0);
-  if (p.failed()) return;
+  if (p.failed() || !key_fits(c, v.name, "a variable")) return;
   keep_player_variable(c, v.name, v.value);
   for (Connection* o : players_) {
     if (o == &c) continue;

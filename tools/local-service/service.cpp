@@ -107,6 +107,7 @@ void LocalService::poll() {
     it = open ? std::next(it) : conns_.erase(it);
   }
   publish_changes();
+  trim_send_caches();
 }
 
 void LocalService::wait(int timeout_ms) {

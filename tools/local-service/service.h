@@ -96,6 +96,10 @@ struct ServiceLimits {
   // login receives under a quarter of max_pending_bytes (unsound_limits).
   size_t memory_budget_bytes = size_t{256} << 20;
   size_t max_value_bytes = size_t{32} << 10;  // a global or store value: its key and its value
+  // The name of a variable or the key of a value; longer ones are neither
+  // kept nor relayed, so the service's own name caches towards each client
+  // stay small.
+  size_t max_key_bytes = 128;
   // Each store: the globals of a game, its game store, each player store.
   size_t max_store_values = 1024;
   size_t max_store_bytes = size_t{128} << 10;
@@ -229,6 +233,11 @@ class LocalService {
   void refuse(Connection& c, const std::string& what, const std::string& why, const std::string& answer = {});
   // Whether n more bytes fit the memory budget; when not, refused as above.
   bool fits_budget(Connection& c, size_t n, const std::string& what, const std::string& answer = {});
+  // Whether a name fits max_key_bytes; when not, refused as above.
+  bool key_fits(Connection& c, const std::string& name, const std::string& what);
+  // Forgets the names each connection's caches saw once, past a few hundred
+  // per family: only their second use would give them a slot (budget.cpp).
+  void trim_send_caches();
   // Keeps a value in a store (of the game, when given) within the caps and
   // the budget; false when refused (shared_state.cpp).
   bool keep_value(Connection& c, ValueStore& store, SharedGame* game, const std::string& what,

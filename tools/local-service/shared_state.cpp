@@ -39,7 +39,11 @@ bool LocalService::keep_value(Connection& c, ValueStore& store, SharedGame* game
            std::to_string(limit);
   };
   std::string why, full;
-  if (bytes > limits.max_value_bytes) {
+  if (key.size() > limits.max_key_bytes) {
+    why = "its key is " + std::to_string(key.size()) + " bytes, the limit is " +
+          std::to_string(limits.max_key_bytes);
+    full = "its key is longer than " + std::to_string(limits.max_key_bytes) + " bytes";
+  } else if (bytes > limits.max_value_bytes) {
     why = "its key and value are " + std::to_string(bytes) + " bytes, the limit is " +
           std::to_string(limits.max_value_bytes);
     full = "it is longer than " + std::to_string(limits.max_value_bytes) + " bytes";
@@ -175,7 +179,7 @@ bool LocalService::serve_shared(Connection& c, uint8_t id, plat::Buffer& p, size
         to_peers(body);
       } else if (id == 61) {
         const wire::VariableRecord v = c.caches.read_variable(p, 5);
-        if (p.failed()) return true;
+        if (p.failed() || !key_fits(c, v.name, "an instance variable")) return true;
         for_game(game_id, &c, [&](Connection& o) {
           plat::Buffer body;
           body.write_u16(sid);
@@ -212,6 +216,8 @@ bool LocalService::serve_shared(Connection& c, uint8_t id, plat::Buffer& p, size
       std::vector<wire::VariableRecord> vars;
       for (int i = 0; i < h.count && !p.failed(); ++i) vars.push_back(c.caches.read_variable(p, 4));
       if (p.failed()) return true;
+      for (const wire::VariableRecord& v : vars)
+        if (!key_fits(c, v.name, "an instance sync")) return true;
       if (!once) {
         SharedGame* game = game_record();
         if (game && game->instance_owner.count(sid)) {

@@ -32,6 +32,7 @@ struct Cap {
 constexpr Cap kCaps[] = {
     {"--memory-budget-bytes", &ServiceLimits::memory_budget_bytes, 1},
     {"--max-value-bytes", &ServiceLimits::max_value_bytes, 1},
+    {"--max-key-bytes", &ServiceLimits::max_key_bytes, 1},
     {"--max-store-values", &ServiceLimits::max_store_values, 0},
     {"--max-store-bytes", &ServiceLimits::max_store_bytes, 0},
     {"--max-game-values", &ServiceLimits::max_game_values, 0},
