@@ -209,14 +209,27 @@ const AbuseCase kCases[] = {
              Peer::frame(stream, kSession, short_tag);
              t.push(*p, stream);
            }
-           auto answers = [&](size_t n) {
+           auto answered = [](Peer* p) { return p->count(kSession) + p->count(kServiceError); };
+           auto answers = [&](const std::vector<size_t>& n) {
              return t.settle_until([&] {
-               for (Peer* p : g)
-                 if (p->count(kSession) + p->count(kServiceError) < n) return false;
+               for (size_t i = 0; i < g.size(); ++i)
+                 if (answered(g[i]) < n[i]) return false;
                return true;
              });
            };
-           ASSERT_TRUE(answers(2));
+           ASSERT_TRUE(answers(std::vector<size_t>(g.size(), 2)));
+           EXPECT_EQ(t.service.lists.sessions.size(), 6u);
+           // At the cap, a creator alone in its session may make another: its own ends.
+           size_t first = 0;
+           while (t.player("Guest_" + std::to_string(first))->lists.session == 0) ++first;
+           Peer* alone = g[first];
+           plat::Buffer again, tag;
+           tag.write_u8(3);
+           wire::XServer_writestring(tag, "again");
+           Peer::frame(again, kSession, tag);
+           t.push(*alone, again);
+           ASSERT_TRUE(t.settle_until([&] { return answered(alone) == 3; }));
+           EXPECT_EQ(alone->count(kSession), 2u);
            std::vector<uint32_t> ids;
            for (const auto& [id, session] : t.service.lists.sessions) ids.push_back(id);
            EXPECT_EQ(ids.size(), 6u);
@@ -231,7 +244,9 @@ const AbuseCase kCases[] = {
                }
                t.push(*p, stream);
              }
-           ASSERT_TRUE(answers(2 + 3 * ids.size()));
+           std::vector<size_t> expected;
+           for (Peer* p : g) expected.push_back(answered(p) + 3 * ids.size());
+           ASSERT_TRUE(answers(expected));
            EXPECT_EQ(t.service.players().size(), 8u);
            for (Peer* p : g) EXPECT_EQ(p->errors().at(0), "The session's tag is too long.");
            EXPECT_TRUE(
@@ -491,6 +506,7 @@ const AbuseCase kCases[] = {
            }));
            for (const auto& p : t.peers) EXPECT_EQ(p->bytes(kLogin, 1), std::vector<int>{11});  // bad name
            EXPECT_TRUE(t.service.players().empty());
+           EXPECT_EQ(t.logged_like("refused a guest login from connection"), 10u);
          }},
 };
 

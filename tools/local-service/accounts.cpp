@@ -173,7 +173,12 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
     else if (a->second.h1 != h1 || a->second.length != length || a->second.h2 != h2)
       code = kWrongPassword;
   } else if (mode == 0) {
-    if (user.empty() || !valid_name(user) || user.size() > limits.max_name_bytes)
+    if (user.size() > limits.max_name_bytes) {
+      code = kBadName;
+      refuse(c, "a guest login",
+             "its name is " + std::to_string(user.size()) + " bytes, the limit is " +
+                 std::to_string(limits.max_name_bytes));
+    } else if (user.empty() || !valid_name(user))
       code = kBadName;
     else if (accounts.count(user))
       code = kNeedPassword;
@@ -326,7 +331,12 @@ void LocalService::handle_register(Connection& c, plat::Buffer& p) {
     refuse(c, "a registration",
            "it registered " + std::to_string(c.registrations) + " accounts, the limit is " +
                std::to_string(limits.max_registrations));
-  } else if (!valid_name(user) || user.size() > limits.max_name_bytes)
+  } else if (user.size() > limits.max_name_bytes) {
+    code = kNameInvalid;
+    refuse(c, "a registration",
+           "its name is " + std::to_string(user.size()) + " bytes, the limit is " +
+               std::to_string(limits.max_name_bytes));
+  } else if (!valid_name(user))
     code = kNameInvalid;
   else if (user.size() < 4)
     code = kNameShort;

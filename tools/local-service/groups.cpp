@@ -164,10 +164,14 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
                "The session's tag is too long.");
         return true;
       }
+      // The creator leaves its session first; when it was alone there, that one ends.
       auto count = lists.sessions_per_game.find(game);
-      if (count != lists.sessions_per_game.end() && count->second >= limits.max_sessions_per_game) {
+      auto own = lists.sessions.find(c.lists.session);
+      const size_t ending = own != lists.sessions.end() && own->second.members.size() == 1 ? 1 : 0;
+      const size_t held = count == lists.sessions_per_game.end() ? 0 : count->second - ending;
+      if (held >= limits.max_sessions_per_game) {
         refuse(c, "a session",
-               "its game holds " + std::to_string(count->second) + " sessions, the limit is " +
+               "its game holds " + std::to_string(held) + " sessions, the limit is " +
                    std::to_string(limits.max_sessions_per_game),
                full);
         return true;

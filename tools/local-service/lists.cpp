@@ -28,7 +28,8 @@ constexpr uint8_t kAchievementDefined = 40, kAchievementReached = 41, kHighscore
 // Result bytes of a guest highscore and of a friend request.
 constexpr uint32_t kGuestStored = 1, kGuestRefused = 0;
 constexpr uint32_t kFriendAdded = 1, kFriendUnknown = 2, kFriendAlready = 3, kFriendSelf = 4,
-                   kFriendNotLoggedIn = 0, kFriendRefused = 5;  // 5: the list is full, or the service
+                   kFriendNotLoggedIn = 0,
+                   kFriendRefused = 5;  // the friend list, or the service, is full
 
 const ListDefinition* definition(const std::vector<ListDefinition>& list, uint32_t id) {
   for (const ListDefinition& d : list)
@@ -137,7 +138,7 @@ bool LocalService::keep_highscore(Connection& c, uint32_t list, const std::strin
     return false;
   }
   GameScores* game = record_of(*this, c, what);
-  if (!game) return false;
+  if (!game || !fits_budget(c, entry_cost(name.size()), what)) return false;
   HighscoreTable& t = game->highscores[list];
   const size_t before = t.entries.size();
   if (replace) std::erase_if(t.entries, [&](const ScoreEntry& e) { return e.name == name; });
@@ -148,7 +149,6 @@ bool LocalService::keep_highscore(Connection& c, uint32_t list, const std::strin
     refuse(c, what, "it is not among the best " + std::to_string(cap) + " of the list");
     return false;
   }
-  if (!fits_budget(c, entry_cost(name.size()), what)) return false;
   budget.charge(Held::kScores, entry_cost(name.size()));
   insert_entry(t, ScoreEntry{name, score});
   if (t.entries.size() > cap) {
