@@ -1,12 +1,14 @@
 // The local service under floods of what it keeps for its clients: session
 // tags and joins, highscore entries, data-block closes far out, big values in
 // the globals, the game store and a player's variables, long names in the
-// name caches and in logins, registrations and friend requests. After each:
+// name caches, in relayed variables and in logins, registrations and friend
+// requests. After each:
 // what the service holds stays within its memory budget and is what its
 // stores really hold, the service is up, and a fresh pair of guests logs in
 // beside the abusers and chats; once the abusers leave, what they held goes.
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,7 +40,7 @@ struct Peer : itest::RawClient {
   void read() {
     if (!open) return;
     open = read_frames([&](uint8_t id, std::vector<uint8_t> payload) {
-      payload.resize(std::min<size_t>(payload.size(), 64));
+      payload.resize(std::min<size_t>(payload.size(), 128));
       frames.emplace_back(id, std::move(payload));
     });
   }
