@@ -147,6 +147,40 @@ class LocalServiceTest : public testing::Test {
     return loopback::run_until([&] { frame(); }, done, frames);
   }
 
+  // Games (made with players on, their logins under way) that log in, see
+  // each other, and a chat line from the first that reaches the others;
+  // `between` runs between the frames.
+  bool chat_works(
+      const std::vector<Game*>& games, const std::string& line,
+      const std::function<void()>& between = [] {}) {
+    auto run = [&](const std::function<bool()>& done) {
+      return loopback::run_until(
+          [&] {
+            frame();
+            between();
+          },
+          done, 400);
+    };
+    auto id = [](Game* g) { return static_cast<double>(g->client->kiv_self_playerid()); };
+    if (!run([&] {
+          for (Game* g : games)
+            for (Game* o : games)
+              if (g != o && (g->client->kiv_info_isloggedin() < 0.5 || !g->mirror_of(id(o)))) return false;
+          return true;
+        }))
+      return false;
+    std::vector<double> before;
+    for (Game* g : games) before.push_back(g->client->kiv_chat_num());
+    games[0]->client->kiv_chat(line, 255.0);
+    return run([&] {
+      for (size_t i = 1; i < games.size(); ++i) {
+        kiv::Client& c = *games[i]->client;
+        if (c.kiv_chat_num() != before[i] + 1 || c.kiv_chat_get_text(before[i]) != line) return false;
+      }
+      return true;
+    });
+  }
+
  private:
   void configure() {
     service.ping_interval_ms = 0;    // pings by hand

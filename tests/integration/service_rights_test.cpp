@@ -100,7 +100,7 @@ class RightsTest : public itest::LocalServiceTest {
                       [&](const std::string& l) { return l.find(part) != std::string::npos; }));
   }
   kiv::local::SharedGame& shared_game(double game_id = wire::kDefaultGameId) {
-    return service.shared.games[game_id];
+    return service.shared.games.at(game_id);
   }
   // A sync (full, or the kind given) of a new instance of the owner's at (100, 120) with "hp" 5; its SyncId.
   double sync_thing(Game* owner, int kind = 7) {
@@ -396,7 +396,7 @@ TEST_F(RightsTest, CrossingWritesConverge) {
   };
   auto stored = [&](bool is_global) {
     return [&, is_global]() {
-      const kiv::local::ValueMap& m = is_global ? shared_game().globals : shared_game().store;
+      const kiv::local::ValueMap& m = (is_global ? shared_game().globals : shared_game().store).values;
       auto it = m.find(is_global ? "g" : "s>k");
       return it == m.end() ? plat::Value("absent") : it->second;
     };
@@ -438,7 +438,7 @@ TEST_F(RightsTest, AGlobalSetEveryStepEndsAtItsLastValue) {
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(ann->client->kiv_global_get_real("clock"), 40);
   EXPECT_EQ(bob->client->kiv_global_get_real("clock"), 40);
-  EXPECT_EQ(shared_game().globals.at("clock"), plat::Value(40.0));
+  EXPECT_EQ(shared_game().globals.values.at("clock"), plat::Value(40.0));
 }
 
 // ---- data blocks
