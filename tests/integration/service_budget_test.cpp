@@ -22,14 +22,13 @@
 
 namespace {
 
-using kiv::local::Held;
 using kiv::local::LocalService;
 
 // Message ids as the client knows them.
-constexpr uint8_t kLogin = 2, kVariable = 3, kGlobal = 6, kGameValue = 14, kServiceError = 16,
-                  kAccountQuery = 23, kHighscoreEntry = 43, kHighscoreCleared = 44, kGuestHighscore = 45,
-                  kRegister = 52, kFriendRequest = 58, kOpen = 75, kOpenLocked = 76, kClose = 77,
-                  kSession = 92, kJoinSession = 93, kSessionList = 94;
+constexpr uint8_t kLogin = 2, kVariable = 3, kGlobal = 6, kPlayerValue = 12, kGameValue = 14,
+                  kServiceError = 16, kAccountQuery = 23, kHighscoreEntry = 43, kHighscoreCleared = 44,
+                  kGuestHighscore = 45, kRegister = 52, kFriendRequest = 58, kOpen = 75, kOpenLocked = 76,
+                  kClose = 77, kSession = 92, kJoinSession = 93, kSessionList = 94;
 
 // A raw client that keeps the answers it is sent (the first bytes of each).
 struct Peer : itest::RawClient {
@@ -103,6 +102,7 @@ class BudgetTest : public itest::LocalServiceTest, public testing::WithParamInte
  public:
   using LocalServiceTest::run_until;
   using LocalServiceTest::service;
+  using LocalServiceTest::expect_held_as_stored;
   std::vector<std::unique_ptr<Peer>> peers;
 
   void SetUp() override {
@@ -165,14 +165,6 @@ class BudgetTest : public itest::LocalServiceTest, public testing::WithParamInte
     for (kiv::local::Connection* c : service.players())
       if (c->name == name) return c;
     return nullptr;
-  }
-
-  // What the budget counts is within its limit and is what the stores hold.
-  void expect_held_as_stored() {
-    EXPECT_LE(service.held_bytes(), service.limits.memory_budget_bytes);
-    const kiv::local::HeldBytes measured = kiv::local::measure_held(service);
-    for (size_t k = 0; k < measured.by_kind.size(); ++k)
-      EXPECT_EQ(service.budget.held.by_kind[k], measured.by_kind[k]) << held_name(static_cast<Held>(k));
   }
 };
 
@@ -497,6 +489,56 @@ const AbuseCase kCases[] = {
              EXPECT_LE(cache.seen.size(), 256u);
              for (const auto& [key, slot] : cache.send) EXPECT_LE(key.name.size(), 128u);
            }
+         }},
+    {.name = "PlayerStoreWritesBeforeTheLogin",
+     .setup = [](LocalService& s) { s.limits.max_value_bytes = 4096; },
+     .abuse =
+         [](BudgetTest& t) {
+           auto write = [](plat::Buffer& stream, const std::string& key, size_t bytes) {
+             Peer::frame(stream, kPlayerValue, text_record(key, std::string(bytes, 'p')));
+           };
+           // One connection holds writes up to its cap (one past the value
+           // cap among them), and one more past the cap.
+           Peer& early = t.connect();
+           plat::Buffer stream;
+           for (int i = 0; i < 14; ++i) write(stream, "k" + std::to_string(i), 4000);
+           write(stream, "big", 5000);
+           write(stream, "more", 4000);
+           t.push(early, stream);
+           ASSERT_TRUE(t.settle_until([&] { return early.count(kServiceError) == 1; }));
+           EXPECT_EQ(early.errors().at(0), "A value was not kept: too much was written before the login.");
+           // Others hold as much as their caps let them, until the budget is full.
+           std::vector<Peer*> others;
+           for (int i = 0; i < 16; ++i) {
+             Peer& p = t.connect();
+             others.push_back(&p);
+             plat::Buffer writes;
+             for (int k = 0; k < 15; ++k) write(writes, "k" + std::to_string(k), 4000);
+             Peer::frame(writes, kAccountQuery, strings({"x"}));  // answered once the writes are read
+             t.push(p, writes);
+           }
+           ASSERT_TRUE(t.settle_until([&] {
+             return std::all_of(others.begin(), others.end(),
+                                [](Peer* p) { return p->count(kAccountQuery); });
+           }));
+           size_t full = 0;
+           for (Peer* p : others)
+             for (const std::string& e : p->errors())
+               full += e == "A value was not kept: the service is full.";
+           EXPECT_GT(full, 0u);
+           EXPECT_EQ(t.logged_like("before its login from connection"), full);
+           t.expect_held_as_stored();
+           // They leave without a login: what they held goes.
+           for (Peer* p : others) p->socket.close();
+           ASSERT_TRUE(t.settle_until([&] { return t.service.connections().size() == 1; }));
+           t.expect_held_as_stored();
+           // The login takes the held writes through the store's caps.
+           early.guest_login("Guest_early");
+           ASSERT_TRUE(t.settle_until([&] { return early.count(kPlayerValue) == 14; }));
+           const kiv::local::ValueStore& mine = t.service.shared.players.at("Guest_early");
+           EXPECT_EQ(mine.values.size(), 14u);
+           EXPECT_EQ(mine.values.count("big"), 0u);
+           EXPECT_EQ(early.errors().at(1), "A value was not kept: it is longer than 4096 bytes.");
          }},
     {.name = "LoginsWithLongNames",
      .abuse =

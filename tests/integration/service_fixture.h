@@ -115,6 +115,22 @@ class LocalServiceTest : public testing::Test {
     configure();
     ASSERT_TRUE(service.listen(0));
   }
+  // After every test, and again once every connection has ended, what the
+  // service's budget counts is what its stores hold.
+  void TearDown() override {
+    expect_held_as_stored();
+    for (int id : service.connections()) service.close(id);
+    expect_held_as_stored();
+  }
+
+  // What the budget counts is within its limit and is what the stores hold.
+  void expect_held_as_stored() {
+    EXPECT_LE(service.held_bytes(), service.limits.memory_budget_bytes);
+    const kiv::local::HeldBytes measured = kiv::local::measure_held(service);
+    for (size_t k = 0; k < measured.by_kind.size(); ++k)
+      EXPECT_EQ(service.budget.held.by_kind[k], measured.by_kind[k])
+          << kiv::local::held_name(static_cast<kiv::local::Held>(k));
+  }
 
   // Stops the service and starts a new one on the same port, as a restarted
   // program would: every connection drops and every record starts afresh.
