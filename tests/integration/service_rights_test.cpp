@@ -441,6 +441,83 @@ TEST_F(RightsTest, AGlobalSetEveryStepEndsAtItsLastValue) {
   EXPECT_EQ(shared_game().globals.values.at("clock"), plat::Value(40.0));
 }
 
+// A write the service refuses (past a value's cap) is neither kept nor
+// relayed, and goes back to its writer as the service holds the key: the
+// writer ends agreeing with the service and the others.
+TEST_F(RightsTest, ARefusedWriteIsUndoneAtItsWriter) {
+  service.limits.max_value_bytes = 64;
+  Game* ann = join("Guest_ann");
+  Game* bob = join("Guest_bob");
+  const std::string too_long(100, 'x');
+  using Read = std::function<plat::Value(kiv::Client&)>;
+  struct Case {
+    const char* name;
+    std::function<void(kiv::Client&)> before, refused;
+    Read read;  // a client's value; "absent" when it has none
+    plat::Value expected;
+    bool shared;  // the other players hold the key too
+  };
+  const Read read_global = [](kiv::Client& c) {
+    return c.kiv_global_exists("g") ? c.kiv_global_get("g") : plat::Value("absent");
+  };
+  const Read read_store = [](kiv::Client& c) {
+    return c.kiv_ini_game_exists("s", "k") ? c.kiv_ini_game_read("s", "k") : plat::Value("absent");
+  };
+  const Read read_own = [](kiv::Client& c) {
+    return c.kiv_ini_player_exists("s", "k") ? c.kiv_ini_player_read("s", "k") : plat::Value("absent");
+  };
+  const Case cases[] = {
+      {"a global it held", [](kiv::Client& c) { c.kiv_global_set("g", 1.0); },
+       [&](kiv::Client& c) { c.kiv_global_set("g", too_long); }, read_global, plat::Value(1.0), true},
+      {"a game-store key it did not hold", [](kiv::Client&) {},
+       [&](kiv::Client& c) { c.kiv_ini_game_write("s", "k", too_long); }, read_store, plat::Value("absent"),
+       true},
+      {"a player-store key it held", [](kiv::Client& c) { c.kiv_ini_player_write("s", "k", 2.0); },
+       [&](kiv::Client& c) { c.kiv_ini_player_write("s", "k", too_long); }, read_own, plat::Value(2.0),
+       false},
+      {"a player-store key it did not hold", [](kiv::Client& c) { c.kiv_ini_player_delete("s", "k"); },
+       [&](kiv::Client& c) { c.kiv_ini_player_write("s", "k", too_long); }, read_own, plat::Value("absent"),
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    k.before(*ann->client);
+    ASSERT_TRUE(heard_from(ann, bob));
+    const size_t refusals = log_lines_with("its key and value are");
+    k.refused(*ann->client);
+    EXPECT_EQ(k.read(*ann->client).text(), too_long);  // the client shows its write at once
+    ASSERT_TRUE(run_until([&] { return k.read(*ann->client) == k.expected; }));
+    ASSERT_TRUE(heard_from(ann, bob));
+    EXPECT_EQ(log_lines_with("its key and value are"), refusals + 1);
+    if (k.shared) {
+      EXPECT_EQ(k.read(*bob->client), k.expected);
+    }
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(k.read(*ann->client), k.expected);
+  }
+}
+
+// A sync of an instance the service could not keep track of (its owner not
+// kept, the memory budget being full) is dropped with a log line rather than
+// relayed: it would outlive its owner's login on every peer.
+TEST_F(RightsTest, ASyncTheServiceCannotTrackIsNotRelayed) {
+  Game* ann = join("Guest_ann");
+  Game* bob = join("Guest_bob");
+  ASSERT_TRUE(heard_from(ann, bob));
+  service.limits.memory_budget_bytes = service.held_bytes() + kiv::local::kEntryCost - 1;
+  const double refused = sync_thing(ann);
+  ASSERT_TRUE(heard_from(ann, bob));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_TRUE(bob->things(refused).empty());
+  EXPECT_EQ(log_lines_with("refused an instance sync from connection"), 1u);
+
+  service.limits.memory_budget_bytes = size_t{1} << 20;
+  const double kept = sync_thing(ann);
+  ASSERT_TRUE(run_until([&] { return bob->things(kept).size() == 1; }));
+  ann->client->kiv_logout();
+  ASSERT_TRUE(run_until([&] { return bob->things(kept).empty(); }));
+}
+
 // ---- data blocks
 
 // A client waiting for a block's lock that closes the block, logs out or
