@@ -187,6 +187,32 @@ TEST_F(RightsTest, PlayerStoreWritesBeforeTheLoginAreAppliedInOrder) {
   EXPECT_EQ(a.kiv_ini_player_exists("save", "story"), 0);
 }
 
+// Held deletes are applied before held writes: at the store's cap a delete
+// made first makes room for a write made after it, whatever their keys.
+TEST_F(RightsTest, HeldDeletesMakeRoomForHeldWrites) {
+  service.limits.max_store_values = 2;
+  service.tokens["ann-token"] = "Ann";
+  Game* ann = join("", wire::kDefaultGameId, "ann-token");
+  kiv::Client& a = *ann->client;
+  a.kiv_ini_player_write("s", "m", 1.0);
+  a.kiv_ini_player_write("s", "n", 2.0);
+  ASSERT_TRUE(run_until([&] {
+    auto it = service.shared.players.find("Ann");
+    return it != service.shared.players.end() && it->second.values.size() == 2;
+  }));
+  a.kiv_logout();
+  ASSERT_TRUE(run_until([&] { return !ann->logged_in(); }));
+  a.kiv_ini_player_delete("s", "n");
+  a.kiv_ini_player_write("s", "a", 3.0);  // a key before the deleted one
+  ann->login("", "ann-token");
+  ASSERT_TRUE(run_until([&] { return ann->logged_in() && a.kiv_ini_player_exists("s", "a"); }));
+  const kiv::local::ValueMap& mine = service.shared.players.at("Ann").values;
+  EXPECT_EQ(mine.count("s>a"), 1u);
+  EXPECT_EQ(mine.count("s>m"), 1u);
+  EXPECT_EQ(mine.count("s>n"), 0u);
+  EXPECT_EQ(log_lines_with("the store would hold"), 0u);
+}
+
 // ---- synchronised instances
 
 // Another player's destroy, move, variable or sync of an instance is dropped

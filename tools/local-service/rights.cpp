@@ -88,16 +88,18 @@ bool LocalService::admitted(Connection& c, uint8_t id, plat::Buffer& p) {
 void LocalService::apply_early_store(Connection& c) {
   RightsConn& r = c.rights;
   if (r.early_store.empty()) return;
-  // What they held moves to the store, which charges what it keeps.
+  // What they held moves to the store, which charges what it keeps. Each key
+  // has one last write or delete; the deletes go first, so that the store's
+  // caps refuse no write that the order they came in would have taken.
   auto early = std::exchange(r.early_store, {});
   forget_early_store(c);
-  for (const auto& [key, value] : early) {
-    if (!value) {
-      if (auto own = shared.players.find(c.name); own != shared.players.end()) erase_value(own->second, key);
-    } else if (ValueStore* mine = player_store(c)) {
-      keep_value(c, *mine, nullptr, "a player-store write made before the login", key, *value);
-    }
-  }
+  if (auto own = shared.players.find(c.name); own != shared.players.end())
+    for (const auto& [key, value] : early)
+      if (!value) erase_value(own->second, key);
+  for (const auto& [key, value] : early)
+    if (value)
+      if (ValueStore* mine = player_store(c))
+        keep_value(c, *mine, nullptr, "a player-store write made before the login", key, *value);
 }
 
 void LocalService::forget_early_store(Connection& c) {
