@@ -188,7 +188,7 @@ TEST_F(BlocksRemoteTest, TheServiceRefusesMalformedCloses) {
       {"longer than its frame", 0, 9, 4},
       {"past the largest block", 60, 8, 8},
   };
-  service.blocks.max_block_bytes = 64;
+  service.limits.max_block_bytes = 64;
   kiv::Client& a = *ann->client;
   a.kiv_bdb_open(kBlock, 1.0, ann->on_open);
   ASSERT_TRUE(run_until([&] { return ann->opened.size() == 1; }));

@@ -45,24 +45,36 @@ struct RawClient {
     wire::send_frame(b, 2, body);
     send(b);
   }
+  // Frames one message into a stream.
+  static void frame(plat::Buffer& stream, uint8_t id, const plat::Buffer& body = plat::Buffer()) {
+    wire::send_frame(stream, id, body);
+  }
+  wire::ReceiveBuffers in;  // what the service sent, for read_frames
+  // Reads what arrived and hands each whole frame to f(id, payload); false
+  // once the service has closed the socket.
+  template <class F>
+  bool read_frames(F f) {
+    std::vector<uint8_t> bytes;
+    long r = 0;
+    while ((r = socket.recv(bytes)) > 0) {
+    }
+    wire::receive_bytes(in, bytes.data(), bytes.size());
+    wire::cut_frames(in, [&](plat::Buffer& b, const wire::Frame& fr) {
+      f(fr.id, std::vector<uint8_t>(b.data() + fr.start, b.data() + fr.end));
+    });
+    return r == 0;
+  }
   // Every frame the service sent, in order, as far as read_frames() read them.
   struct Got {
     uint8_t id = 0;
     std::vector<uint8_t> payload;
   };
   std::vector<Got> got;
-  wire::ReceiveBuffers in;
   // Reads what arrived into `got`; false once the service closed the socket.
   bool read_frames() {
-    std::vector<uint8_t> bytes;
-    long r = 0;
-    while ((r = socket.recv(bytes)) > 0) {
-    }
-    wire::receive_bytes(in, bytes.data(), bytes.size());
-    wire::cut_frames(in, [&](plat::Buffer& b, const wire::Frame& f) {
-      got.push_back({f.id, std::vector<uint8_t>(b.data() + f.start, b.data() + f.end)});
+    return read_frames([&](uint8_t id, std::vector<uint8_t> payload) {
+      got.push_back({id, std::move(payload)});
     });
-    return r == 0;
   }
   // The payload of the first frame of that id, in a buffer to read; empty when none came.
   plat::Buffer first(uint8_t id) const {

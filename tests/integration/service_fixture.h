@@ -115,6 +115,22 @@ class LocalServiceTest : public testing::Test {
     configure();
     ASSERT_TRUE(service.listen(0));
   }
+  // After every test, and again once every connection has ended, what the
+  // service's budget counts is what its stores hold.
+  void TearDown() override {
+    expect_held_as_stored();
+    for (int id : service.connections()) service.close(id);
+    expect_held_as_stored();
+  }
+
+  // What the budget counts is within its limit and is what the stores hold.
+  void expect_held_as_stored() {
+    EXPECT_LE(service.held_bytes(), service.limits.memory_budget_bytes);
+    const kiv::local::HeldBytes measured = kiv::local::measure_held(service);
+    for (size_t k = 0; k < measured.by_kind.size(); ++k)
+      EXPECT_EQ(service.budget.held.by_kind[k], measured.by_kind[k])
+          << kiv::local::held_name(static_cast<kiv::local::Held>(k));
+  }
 
   // Stops the service and starts a new one on the same port, as a restarted
   // program would: every connection drops and every record starts afresh.
@@ -145,6 +161,40 @@ class LocalServiceTest : public testing::Test {
   // Steps until the condition holds (bounded); the sleep lets loopback bytes land.
   bool run_until(const std::function<bool()>& done, int frames = 400) {
     return loopback::run_until([&] { frame(); }, done, frames);
+  }
+
+  // Games (made with players on, their logins under way) that log in, see
+  // each other, and a chat line from the first that reaches the others;
+  // `between` runs between the frames.
+  bool chat_works(
+      const std::vector<Game*>& games, const std::string& line,
+      const std::function<void()>& between = [] {}) {
+    auto run = [&](const std::function<bool()>& done) {
+      return loopback::run_until(
+          [&] {
+            frame();
+            between();
+          },
+          done, 400);
+    };
+    auto id = [](Game* g) { return static_cast<double>(g->client->kiv_self_playerid()); };
+    if (!run([&] {
+          for (Game* g : games)
+            for (Game* o : games)
+              if (g != o && (g->client->kiv_info_isloggedin() < 0.5 || !g->mirror_of(id(o)))) return false;
+          return true;
+        }))
+      return false;
+    std::vector<double> before;
+    for (Game* g : games) before.push_back(g->client->kiv_chat_num());
+    games[0]->client->kiv_chat(line, 255.0);
+    return run([&] {
+      for (size_t i = 1; i < games.size(); ++i) {
+        kiv::Client& c = *games[i]->client;
+        if (c.kiv_chat_num() != before[i] + 1 || c.kiv_chat_get_text(before[i]) != line) return false;
+      }
+      return true;
+    });
   }
 
  private:

@@ -100,7 +100,7 @@ class RightsTest : public itest::LocalServiceTest {
                       [&](const std::string& l) { return l.find(part) != std::string::npos; }));
   }
   kiv::local::SharedGame& shared_game(double game_id = wire::kDefaultGameId) {
-    return service.shared.games[game_id];
+    return service.shared.games.at(game_id);
   }
   // A sync (full, or the kind given) of a new instance of the owner's at (100, 120) with "hp" 5; its SyncId.
   double sync_thing(Game* owner, int kind = 7) {
@@ -185,6 +185,32 @@ TEST_F(RightsTest, PlayerStoreWritesBeforeTheLoginAreAppliedInOrder) {
   EXPECT_EQ(a.kiv_ini_player_read("save", "coins"), plat::Value(7.0));
   EXPECT_EQ(a.kiv_ini_player_exists("save", "note"), 0);
   EXPECT_EQ(a.kiv_ini_player_exists("save", "story"), 0);
+}
+
+// Held deletes are applied before held writes: at the store's cap a delete
+// made first makes room for a write made after it, whatever their keys.
+TEST_F(RightsTest, HeldDeletesMakeRoomForHeldWrites) {
+  service.limits.max_store_values = 2;
+  service.tokens["ann-token"] = "Ann";
+  Game* ann = join("", wire::kDefaultGameId, "ann-token");
+  kiv::Client& a = *ann->client;
+  a.kiv_ini_player_write("s", "m", 1.0);
+  a.kiv_ini_player_write("s", "n", 2.0);
+  ASSERT_TRUE(run_until([&] {
+    auto it = service.shared.players.find("Ann");
+    return it != service.shared.players.end() && it->second.values.size() == 2;
+  }));
+  a.kiv_logout();
+  ASSERT_TRUE(run_until([&] { return !ann->logged_in(); }));
+  a.kiv_ini_player_delete("s", "n");
+  a.kiv_ini_player_write("s", "a", 3.0);  // a key before the deleted one
+  ann->login("", "ann-token");
+  ASSERT_TRUE(run_until([&] { return ann->logged_in() && a.kiv_ini_player_exists("s", "a"); }));
+  const kiv::local::ValueMap& mine = service.shared.players.at("Ann").values;
+  EXPECT_EQ(mine.count("s>a"), 1u);
+  EXPECT_EQ(mine.count("s>m"), 1u);
+  EXPECT_EQ(mine.count("s>n"), 0u);
+  EXPECT_EQ(log_lines_with("the store would hold"), 0u);
 }
 
 // ---- synchronised instances
@@ -396,7 +422,7 @@ TEST_F(RightsTest, CrossingWritesConverge) {
   };
   auto stored = [&](bool is_global) {
     return [&, is_global]() {
-      const kiv::local::ValueMap& m = is_global ? shared_game().globals : shared_game().store;
+      const kiv::local::ValueMap& m = (is_global ? shared_game().globals : shared_game().store).values;
       auto it = m.find(is_global ? "g" : "s>k");
       return it == m.end() ? plat::Value("absent") : it->second;
     };
@@ -438,7 +464,84 @@ TEST_F(RightsTest, AGlobalSetEveryStepEndsAtItsLastValue) {
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(ann->client->kiv_global_get_real("clock"), 40);
   EXPECT_EQ(bob->client->kiv_global_get_real("clock"), 40);
-  EXPECT_EQ(shared_game().globals.at("clock"), plat::Value(40.0));
+  EXPECT_EQ(shared_game().globals.values.at("clock"), plat::Value(40.0));
+}
+
+// A write the service refuses (past a value's cap) is neither kept nor
+// relayed, and goes back to its writer as the service holds the key: the
+// writer ends agreeing with the service and the others.
+TEST_F(RightsTest, ARefusedWriteIsUndoneAtItsWriter) {
+  service.limits.max_value_bytes = 64;
+  Game* ann = join("Guest_ann");
+  Game* bob = join("Guest_bob");
+  const std::string too_long(100, 'x');
+  using Read = std::function<plat::Value(kiv::Client&)>;
+  struct Case {
+    const char* name;
+    std::function<void(kiv::Client&)> before, refused;
+    Read read;  // a client's value; "absent" when it has none
+    plat::Value expected;
+    bool shared;  // the other players hold the key too
+  };
+  const Read read_global = [](kiv::Client& c) {
+    return c.kiv_global_exists("g") ? c.kiv_global_get("g") : plat::Value("absent");
+  };
+  const Read read_store = [](kiv::Client& c) {
+    return c.kiv_ini_game_exists("s", "k") ? c.kiv_ini_game_read("s", "k") : plat::Value("absent");
+  };
+  const Read read_own = [](kiv::Client& c) {
+    return c.kiv_ini_player_exists("s", "k") ? c.kiv_ini_player_read("s", "k") : plat::Value("absent");
+  };
+  const Case cases[] = {
+      {"a global it held", [](kiv::Client& c) { c.kiv_global_set("g", 1.0); },
+       [&](kiv::Client& c) { c.kiv_global_set("g", too_long); }, read_global, plat::Value(1.0), true},
+      {"a game-store key it did not hold", [](kiv::Client&) {},
+       [&](kiv::Client& c) { c.kiv_ini_game_write("s", "k", too_long); }, read_store, plat::Value("absent"),
+       true},
+      {"a player-store key it held", [](kiv::Client& c) { c.kiv_ini_player_write("s", "k", 2.0); },
+       [&](kiv::Client& c) { c.kiv_ini_player_write("s", "k", too_long); }, read_own, plat::Value(2.0),
+       false},
+      {"a player-store key it did not hold", [](kiv::Client& c) { c.kiv_ini_player_delete("s", "k"); },
+       [&](kiv::Client& c) { c.kiv_ini_player_write("s", "k", too_long); }, read_own, plat::Value("absent"),
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    k.before(*ann->client);
+    ASSERT_TRUE(heard_from(ann, bob));
+    const size_t refusals = log_lines_with("its key and value are");
+    k.refused(*ann->client);
+    EXPECT_EQ(k.read(*ann->client).text(), too_long);  // the client shows its write at once
+    ASSERT_TRUE(run_until([&] { return k.read(*ann->client) == k.expected; }));
+    ASSERT_TRUE(heard_from(ann, bob));
+    EXPECT_EQ(log_lines_with("its key and value are"), refusals + 1);
+    if (k.shared) {
+      EXPECT_EQ(k.read(*bob->client), k.expected);
+    }
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(k.read(*ann->client), k.expected);
+  }
+}
+
+// A sync of an instance the service could not keep track of (its owner not
+// kept, the memory budget being full) is dropped with a log line rather than
+// relayed: it would outlive its owner's login on every peer.
+TEST_F(RightsTest, ASyncTheServiceCannotTrackIsNotRelayed) {
+  Game* ann = join("Guest_ann");
+  Game* bob = join("Guest_bob");
+  ASSERT_TRUE(heard_from(ann, bob));
+  service.limits.memory_budget_bytes = service.held_bytes() + kiv::local::kEntryCost - 1;
+  const double refused = sync_thing(ann);
+  ASSERT_TRUE(heard_from(ann, bob));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_TRUE(bob->things(refused).empty());
+  EXPECT_EQ(log_lines_with("refused an instance sync from connection"), 1u);
+
+  service.limits.memory_budget_bytes = size_t{1} << 20;
+  const double kept = sync_thing(ann);
+  ASSERT_TRUE(run_until([&] { return bob->things(kept).size() == 1; }));
+  ann->client->kiv_logout();
+  ASSERT_TRUE(run_until([&] { return bob->things(kept).empty(); }));
 }
 
 // ---- data blocks

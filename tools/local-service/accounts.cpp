@@ -1,7 +1,9 @@
 // The service's accounts and logins: guest, password and token logins with
 // their result codes, registration (accounts kept in memory, as the two
 // password digests only), the account query, and the join and leave
-// announcements between the logged-in players.
+// announcements between the logged-in players. Names, a player's kept
+// variables and the accounts one connection registers have caps, and every
+// login, account and token is charged to the memory budget.
 //
 // The digests are computed here by a SHA-512 of the service's own, so a
 // password login that passes checks the client's hashing against a second,
@@ -27,7 +29,9 @@ constexpr int kJoined = 0, kLeft = 1, kJoinedSilently = 2;
 constexpr int kNeedPassword = 1, kNoAccount = 2, kWrongPassword = 3, kServerFull = 4, kSameName = 5,
               kAlreadyIn = 6, kBanned = 7, kBadName = 11;
 constexpr int kRegistered = 1, kPasswordsDiffer = 2, kBadMail = 3, kNameTaken = 4, kMailTaken = 5,
-              kNameShort = 6, kPasswordShort = 7, kNameInvalid = 8;
+              kNameShort = 6, kPasswordShort = 7, kNameInvalid = 8, kTooManyAccounts = 9, kNotRegistered = 0;
+// The longest mail address there is.
+constexpr size_t kMaxMailBytes = 254;
 
 // SHA-512 (FIPS 180-4).
 constexpr std::array<uint64_t, 80> kK = {
@@ -169,7 +173,12 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
     else if (a->second.h1 != h1 || a->second.length != length || a->second.h2 != h2)
       code = kWrongPassword;
   } else if (mode == 0) {
-    if (user.empty() || !valid_name(user))
+    if (user.size() > limits.max_name_bytes) {
+      code = kBadName;
+      refuse(c, "a guest login",
+             "its name is " + std::to_string(user.size()) + " bytes, the limit is " +
+                 std::to_string(limits.max_name_bytes));
+    } else if (user.empty() || !valid_name(user))
       code = kBadName;
     else if (accounts.count(user))
       code = kNeedPassword;
@@ -186,6 +195,7 @@ void LocalService::handle_login(Connection& c, plat::Buffer& p) {
     log("refused the login of " + user + " on connection " + std::to_string(c.id) +
         ": no SyncId range is free in its game");
   }
+  if (code < 0 && !fits_budget(c, login_cost(user, c.request.game_id), "a login")) code = kServerFull;
   if (code >= 0) {
     plat::Buffer body;
     body.write_u8(0);
@@ -269,8 +279,37 @@ void LocalService::announce_master() {
   }
 }
 
+void LocalService::keep_player_variable(Connection& c, const std::string& name, const plat::Value& v) {
+  const size_t bytes = value_bytes(name, v);
+  auto it = c.vars.find(name);
+  const bool added = it == c.vars.end();
+  const size_t old = added ? 0 : value_bytes(name, it->second);
+  const bool fits = (!added || c.vars.size() < limits.max_player_variables) &&
+                    c.variable_bytes - old + bytes <= limits.max_player_variable_bytes;
+  const size_t more = bytes + (added ? kEntryCost : 0);
+  if (!fits || (more > old && !budget.fits(more - old, limits.memory_budget_bytes))) {
+    // Relayed all the same; only a later login misses it. Said once per login.
+    if (!c.variables_full)
+      log("connection " + std::to_string(c.id) + ": its variables reach their limits (" +
+          std::to_string(limits.max_player_variables) + " and " +
+          std::to_string(limits.max_player_variable_bytes) +
+          " bytes) or the memory budget; later ones are relayed, not kept");
+    c.variables_full = true;
+    return;
+  }
+  budget.credit(Held::kPlayerVariables, added ? 0 : entry_cost(old));
+  budget.charge(Held::kPlayerVariables, entry_cost(bytes));
+  c.variable_bytes = c.variable_bytes - old + bytes;
+  c.vars[name] = v;
+}
+
 void LocalService::handle_logout(Connection& c) {
   if (!c.logged_in) return;
+  for (const auto& [name, v] : c.vars)
+    budget.credit(Held::kPlayerVariables, entry_cost(value_bytes(name, v)));
+  c.vars.clear();
+  c.variable_bytes = 0;
+  c.variables_full = false;
   shared_logout(c);
   lists_logout(c);
   blocks_logout(c);
@@ -294,7 +333,17 @@ void LocalService::handle_register(Connection& c, plat::Buffer& p) {
   const std::string mail = wire::XServer_readstring(p);
   if (p.failed()) return;
   int code = kRegistered;
-  if (!valid_name(user))
+  if (c.registrations >= limits.max_registrations) {
+    code = kTooManyAccounts;
+    refuse(c, "a registration",
+           "it registered " + std::to_string(c.registrations) + " accounts, the limit is " +
+               std::to_string(limits.max_registrations));
+  } else if (user.size() > limits.max_name_bytes) {
+    code = kNameInvalid;
+    refuse(c, "a registration",
+           "its name is " + std::to_string(user.size()) + " bytes, the limit is " +
+               std::to_string(limits.max_name_bytes));
+  } else if (!valid_name(user))
     code = kNameInvalid;
   else if (user.size() < 4)
     code = kNameShort;
@@ -304,10 +353,14 @@ void LocalService::handle_register(Connection& c, plat::Buffer& p) {
     code = kPasswordsDiffer;
   else if (char_count(password) < 6)
     code = kPasswordShort;
-  else if (!valid_mail(mail))
+  else if (!valid_mail(mail) || mail.size() > kMaxMailBytes)
     code = kBadMail;
   for (const auto& [name, account] : accounts)
     if (code == kRegistered && account.mail == mail) code = kMailTaken;
+  const size_t cost = entry_cost(user.size() + 2 * 128 + mail.size());
+  if (code == kRegistered &&
+      !fits_budget(c, cost, "a registration", "No account can be registered: the service is full."))
+    code = kNotRegistered;
   if (code == kRegistered) {
     // Only the digests are kept, never the password.
     const std::string pw = char_bytes(password);
@@ -317,6 +370,8 @@ void LocalService::handle_register(Connection& c, plat::Buffer& p) {
     a.h2 = sha512_hex(pw + char_bytes(user) + char_bytes(salts.salt2));
     a.mail = mail;
     accounts[user] = std::move(a);
+    budget.charge(Held::kAccounts, cost);
+    ++c.registrations;
   }
   std::memset(password.data(), 0, password.size());
   std::memset(again.data(), 0, again.size());

@@ -10,8 +10,14 @@
 // lock). A waiter is told at once that it waits (lock byte 2), so that its
 // close sends the bare release that takes it out of the line; its close, its
 // logout or its dropped connection ends the wait. Only logged-in connections
-// use blocks, so a logout releases everything.
+// use blocks, so a logout releases everything. A block is made by its first
+// locked open, within the caps of blocks per game and in all; its bytes stay
+// within the caps of a block, of its game and of all blocks, so every block
+// can be delivered whole. A close past them is refused (message 16) as a
+// malformed one is: the bytes and the lock stay as they were.
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <random>
 
 #include "client/wire/values.h"
@@ -33,8 +39,9 @@ constexpr uint8_t kSendingPolicy = 143;
 constexpr uint8_t kDataUpdate = 144;
 constexpr uint8_t kToken = 145;
 
-// Five kinds of at most a thousand resources each.
+// Five kinds of at most a thousand resources each, and the bytes of their names.
 constexpr size_t kMaxReported = 5000;
+constexpr size_t kMaxReportedBytes = size_t{1} << 20;
 
 std::string fresh_token() {
   std::random_device rd;
@@ -42,6 +49,13 @@ std::string fresh_token() {
   std::string t;
   for (int i = 0; i < 32; ++i) t += kHex[rd() & 15];
   return t;
+}
+
+// The blocks of one game, in the map ordered by game and then block id.
+auto game_blocks(BlocksState& blocks, double game) {
+  auto from = blocks.blocks.lower_bound({game, std::numeric_limits<int32_t>::min()});
+  auto to = blocks.blocks.upper_bound({game, std::numeric_limits<int32_t>::max()});
+  return std::pair{from, to};
 }
 
 void send_contents(LocalService& s, int conn, int32_t id, const StoredBlock& b) {
@@ -99,7 +113,27 @@ bool LocalService::serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size
       const auto key = std::make_pair(c.request.game_id, block);
       auto it = blocks.blocks.find(key);
       if (it == blocks.blocks.end()) {
-        if (blocks.blocks.size() >= blocks.max_blocks) return true;
+        // A block nobody wrote yet; only a lock needs its record.
+        if (id == kOpen) {
+          send_contents(*this, c.id, block, StoredBlock{});
+          return true;
+        }
+        const auto [from, to] = game_blocks(blocks, c.request.game_id);
+        const auto in_game = static_cast<size_t>(std::distance(from, to));
+        std::string why;
+        if (in_game >= limits.max_blocks_per_game)
+          why = "its game has " + std::to_string(in_game) + " blocks, the limit is " +
+                std::to_string(limits.max_blocks_per_game);
+        else if (blocks.blocks.size() >= limits.max_blocks)
+          why = "the service has " + std::to_string(blocks.blocks.size()) + " blocks, the limit is " +
+                std::to_string(limits.max_blocks);
+        if (!why.empty()) refuse(c, "a new data block", why);
+        if (!why.empty() || !fits_budget(c, kEntryCost, "a new data block")) {
+          send_lock(*this, c.id, block, kRefused);
+          send_contents(*this, c.id, block, StoredBlock{});
+          return true;
+        }
+        budget.charge(Held::kBlocks, kEntryCost);
         it = blocks.blocks.emplace(key, StoredBlock{}).first;
       }
       StoredBlock& b = it->second;
@@ -127,13 +161,35 @@ bool LocalService::serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size
       std::erase(b.waiting, c.id);  // a waiter's close ends its wait
       if (offset != -1) {
         const int32_t length = p.read_s32();
-        const bool fits = !p.failed() && offset >= 0 && length >= 0 &&
-                          static_cast<size_t>(length) <= end - p.tell() &&
-                          static_cast<size_t>(offset) + static_cast<size_t>(length) <= blocks.max_block_bytes;
+        const bool whole =
+            !p.failed() && offset >= 0 && length >= 0 && static_cast<size_t>(length) <= end - p.tell();
         // Someone else's lock keeps the bytes as they are.
-        if (!fits || (b.holder != 0 && !holds)) return true;
+        if (!whole || (b.holder != 0 && !holds)) return true;
         const size_t stop = static_cast<size_t>(offset) + static_cast<size_t>(length);
-        if (b.bytes.size() < stop) b.bytes.resize(stop);
+        const size_t grow = stop > b.bytes.size() ? stop - b.bytes.size() : 0;
+        size_t in_game = 0;
+        for (auto [from, to] = game_blocks(blocks, c.request.game_id); from != to; ++from)
+          in_game += from->second.bytes.size();
+        auto over = [](const std::string& of, size_t n, size_t limit) {
+          return of + " would hold " + std::to_string(n) + " bytes, the limit is " + std::to_string(limit);
+        };
+        std::string why;
+        if (stop > limits.max_block_bytes)
+          why = over("the block", stop, limits.max_block_bytes);
+        else if (in_game + grow > limits.max_game_block_bytes)
+          why = over("its game's blocks", in_game + grow, limits.max_game_block_bytes);
+        else if (blocks.all_bytes + grow > limits.max_all_block_bytes)
+          why = over("all blocks", blocks.all_bytes + grow, limits.max_all_block_bytes);
+        const std::string what = "a data block's bytes";
+        if (!why.empty()) {
+          refuse(c, what, why, "A data block was not kept: it is too large.");
+          return true;
+        }
+        if (grow > 0 && !fits_budget(c, grow, what, "A data block was not kept: the service is full."))
+          return true;
+        budget.charge(Held::kBlocks, grow);
+        blocks.all_bytes += grow;
+        if (grow > 0) b.bytes.resize(stop);
         std::copy(p.data() + p.tell(), p.data() + p.tell() + length, b.bytes.begin() + offset);
         b.exists = true;
       }
@@ -153,7 +209,17 @@ bool LocalService::serve_blocks(Connection& c, uint8_t id, plat::Buffer& p, size
         r.name = wire::XServer_readstring(p);
         for (int i = 0; i < 8; ++i) r.metrics.push_back(p.read_s32());
       }
-      if (!p.failed() && c.blocks.resources.size() < kMaxReported) c.blocks.resources.push_back(std::move(r));
+      if (p.failed()) return true;
+      const size_t cost = report_cost(r);
+      if (c.blocks.resources.size() >= kMaxReported || c.blocks.reported_bytes + cost > kMaxReportedBytes)
+        refuse(c, "a resource report",
+               "the connection reported " + std::to_string(c.blocks.reported_bytes) + " bytes in " +
+                   std::to_string(c.blocks.resources.size()) + " reports");
+      else if (fits_budget(c, cost, "a resource report")) {
+        budget.charge(Held::kReports, cost);
+        c.blocks.reported_bytes += cost;
+        c.blocks.resources.push_back(std::move(r));
+      }
       return true;
     }
     case kSendingPolicy: {
@@ -191,8 +257,16 @@ void LocalService::blocks_login(Connection& c) {
   send(c, kLocation, where);
 
   if (c.guest || !blocks.hand_out_tokens) return;
-  // One token per user name, good for a token login from then on.
-  std::string& token = blocks.issued_tokens[c.name];
+  // One token per user name, good for a token login from then on; none
+  // while the budget cannot hold it (the login holds without).
+  auto issued = blocks.issued_tokens.find(c.name);
+  if (issued == blocks.issued_tokens.end()) {
+    const size_t cost = entry_cost(2 * (c.name.size() + 32));
+    if (!fits_budget(c, cost, "a login token")) return;
+    budget.charge(Held::kAccounts, cost);
+    issued = blocks.issued_tokens.emplace(c.name, std::string()).first;
+  }
+  std::string& token = issued->second;
   if (token.empty() || tokens.find(token) == tokens.end()) {
     token = fresh_token();
     tokens[token] = c.name;

@@ -27,9 +27,9 @@ struct BlocksState {
   // By game identifier (of the connection request) and block id.
   std::map<std::pair<double, int32_t>, StoredBlock> blocks;
 
+  size_t all_bytes = 0;  // of every block; the caps on blocks are ServiceLimits
+
   // Settings.
-  size_t max_block_bytes = size_t{16} << 20;  // a changed range past this is refused
-  size_t max_blocks = 4096;                   // blocks beyond this many are not made
   bool lock_waits = true;     // a second locked open waits for the lock; false: refused at once
   double latest_version = 0;  // a game older than this hears that an update is available
   // Sent to every player at login (the loopback cannot know where anyone is).
@@ -52,6 +52,7 @@ struct ReportedResource {
 struct BlocksConn {
   double version = -1;  // the game version of message 65; -1 before it
   std::vector<ReportedResource> resources;
+  size_t reported_bytes = 0;           // what `resources` cost (report_cost)
   int32_t policy_a = 0, policy_b = 0;  // the last sending policy (message 143)
   int policies = 0;
 };

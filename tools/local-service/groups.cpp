@@ -1,7 +1,9 @@
 // Sessions, team scores, versus rounds, peer messages and administration.
 //
 // Sessions belong to a game: a player creates one (and is in it at once) or
-// joins one, and every player of the game is sent the new list. Team scores
+// joins one, and every player of the game is sent the new list once per poll,
+// however many changes came (publish_changes); a game has at most a cap of
+// sessions and a tag at most a cap of bytes. Team scores
 // are kept per game and echoed to all its players, the sender too. A peer
 // message goes to its target only, behind the sender's PlayerIndex. A versus
 // round begins when the service's owner asks (begin_versus), counts down its
@@ -10,6 +12,7 @@
 // others. Kicks, bans and unbans are carried out only for an account that the
 // service's own admin setting names; what the client claims counts for nothing.
 #include <algorithm>
+#include <utility>
 
 #include "client/wire/values.h"
 #include "tools/local-service/service.h"
@@ -60,18 +63,18 @@ void send_session_list(LocalService& s, Connection& to) {
   s.send(to, kSessionList, body);
 }
 
-// The list to every player of the game but one that is leaving.
-void publish_sessions(LocalService& s, double game, const Connection* leaving = nullptr) {
-  s.for_game(game, leaving, [&](Connection& o) { send_session_list(s, o); });
-}
-
 // Takes the player out of its session; an empty session ends. True when it was in one.
-bool leave_session(ListsState& lists, Connection& c) {
+bool leave_session(LocalService& s, Connection& c) {
+  ListsState& lists = s.lists;
   auto it = lists.sessions.find(c.lists.session);
   c.lists.session = 0;
   if (it == lists.sessions.end()) return false;
   std::erase(it->second.members, c.id);
-  if (it->second.members.empty()) lists.sessions.erase(it);
+  if (it->second.members.empty()) {
+    s.budget.credit(Held::kSessions, entry_cost(it->second.tag.size()));
+    if (--lists.sessions_per_game[it->second.game] == 0) lists.sessions_per_game.erase(it->second.game);
+    lists.sessions.erase(it);
+  }
   return true;
 }
 
@@ -114,6 +117,11 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
       const uint32_t team = p.read_u8();
       const float score = p.read_f32();
       if (p.failed()) return true;
+      auto scores = lists.team_scores.find(game);
+      const size_t cost = (scores == lists.team_scores.end() ? kEntryCost : 0) +
+                          (scores != lists.team_scores.end() && scores->second.count(team) ? 0 : kEntryCost);
+      if (cost > 0 && !fits_budget(c, cost, "a team score")) return true;
+      budget.charge(Held::kSessions, cost);
       lists.team_scores[game][team] = score;
       plat::Buffer body;
       body.write_u8(team);
@@ -148,16 +156,39 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
       const uint32_t type = p.read_u8();
       const std::string tag = wire::XServer_readstring(p);
       if (p.failed()) return true;
-      const uint32_t session = free_session_id(lists);
-      if (session == 0) {
-        send_error(*this, c.id, "No more sessions can be created.");
+      const std::string full = "No more sessions can be created.";
+      if (tag.size() > limits.max_session_tag_bytes) {
+        refuse(c, "a session",
+               "its tag is " + std::to_string(tag.size()) + " bytes, the limit is " +
+                   std::to_string(limits.max_session_tag_bytes),
+               "The session's tag is too long.");
         return true;
       }
-      leave_session(lists, c);
+      // The creator leaves its session first; when it was alone there, that one ends.
+      auto count = lists.sessions_per_game.find(game);
+      auto own = lists.sessions.find(c.lists.session);
+      const size_t ending = own != lists.sessions.end() && own->second.members.size() == 1 ? 1 : 0;
+      const size_t held = count == lists.sessions_per_game.end() ? 0 : count->second - ending;
+      if (held >= limits.max_sessions_per_game) {
+        refuse(c, "a session",
+               "its game holds " + std::to_string(held) + " sessions, the limit is " +
+                   std::to_string(limits.max_sessions_per_game),
+               full);
+        return true;
+      }
+      if (!fits_budget(c, entry_cost(tag.size()), "a session", full)) return true;
+      const uint32_t session = free_session_id(lists);
+      if (session == 0) {
+        send_error(*this, c.id, full);
+        return true;
+      }
+      if (leave_session(*this, c)) lists.sessions_changed.insert(game);
+      budget.charge(Held::kSessions, entry_cost(tag.size()));
+      ++lists.sessions_per_game[game];
       lists.sessions[session] = GroupSession{session, game, type, tag, {c.id}};
       c.lists.session = session;
       send_session_id(*this, c.id, session);
-      publish_sessions(*this, game);
+      lists.sessions_changed.insert(game);
       return true;
     }
     case kJoinSession: {
@@ -169,13 +200,13 @@ bool LocalService::serve_groups(Connection& c, uint8_t id, plat::Buffer& p, size
         return true;
       }
       if (c.lists.session != session) {
-        leave_session(lists, c);
+        leave_session(*this, c);
         // Leaving may have ended another session; this one still has its members.
         lists.sessions[session].members.push_back(c.id);
         c.lists.session = session;
       }
       send_session_id(*this, c.id, session);
-      publish_sessions(*this, game);
+      lists.sessions_changed.insert(game);
       return true;
     }
     case kKick:
@@ -285,8 +316,13 @@ void LocalService::groups_login(Connection& c) {
   }
 }
 
+void LocalService::publish_session_lists() {
+  for (double game : std::exchange(lists.sessions_changed, {}))
+    for_game(game, nullptr, [&](Connection& o) { send_session_list(*this, o); });
+}
+
 void LocalService::groups_logout(Connection& c) {
-  if (leave_session(lists, c)) publish_sessions(*this, c.request.game_id, &c);
+  if (leave_session(*this, c)) lists.sessions_changed.insert(c.request.game_id);
   auto it = lists.versus.find(c.request.game_id);
   if (it == lists.versus.end()) return;
   std::erase(it->second.players, c.id);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kiv::local {
@@ -74,14 +75,22 @@ struct ListsState {
   // Account names (never guests) whose kicks, bans and unbans are carried out.
   // A setting of the service; nobody is an administrator by default.
   std::set<std::string> admins;
-  std::map<uint32_t, GroupSession> sessions;  // by id
+  std::map<uint32_t, GroupSession> sessions;   // by id
+  std::map<double, size_t> sessions_per_game;  // games with sessions, and how many
   uint32_t next_session_id = 1;
   std::map<double, std::map<uint32_t, float>> team_scores;  // by game, then team
   std::map<double, VersusRound> versus;                     // by game
   std::map<double, std::map<std::string, int32_t>> banned;  // by game: name to the ban's number
+  // What changed since the last publish_changes: each goes out once per poll.
+  std::set<double> sessions_changed;                         // games whose session list changed
+  std::set<std::pair<double, uint32_t>> highscores_changed;  // a game and one of its lists
 
-  // A game's lists, made from the defaults the first time the game is seen.
-  GameScores& game(double id) { return games.try_emplace(id, defaults).first->second; }
+  // A game's lists as they stand: the defaults until something is kept in
+  // them, which makes the game's own record from the defaults (lists.cpp).
+  const GameScores& view(double id) const {
+    auto it = games.find(id);
+    return it == games.end() ? defaults : it->second;
+  }
 
   bool is_banned(double game, const std::string& name) const {
     auto it = banned.find(game);

@@ -2,8 +2,8 @@
 // 3) go to every other player re-encoded in the receiver's caches; its
 // positions (Compact4D) go on byte for byte behind its PlayerIndex, except to
 // a slow receiver, which gets the latest position of each player once it has
-// caught up. The service keeps the last of each, so a player who logs in
-// later is told them.
+// caught up. The service keeps the last of each (the variables within their
+// caps, accounts.cpp), so a player who logs in later is told them.
 #include "tools/local-service/relay.h"
 
 #include <algorithm>
@@ -16,8 +16,6 @@ namespace kiv::local {
 
 namespace {
 
-// More names than this from one player are relayed but no longer kept.
-constexpr size_t kMaxKeptVariables = 4096;
 constexpr uint8_t kVariable = 3;
 
 }  // namespace
@@ -25,8 +23,8 @@ constexpr uint8_t kVariable = 3;
 void LocalService::relay_variable(Connection& c, plat::Buffer& p) {
   if (!c.logged_in) return;
   const wire::VariableRecord v = c.caches.read_variable(p, 0);
-  if (p.failed()) return;
-  if (c.vars.size() < kMaxKeptVariables || c.vars.count(v.name)) c.vars[v.name] = v.value;
+  if (p.failed() || !key_fits(c, v.name, "a variable")) return;
+  keep_player_variable(c, v.name, v.value);
   for (Connection* o : players_) {
     if (o == &c) continue;
     scratch_.seek(0);

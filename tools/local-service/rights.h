@@ -22,4 +22,8 @@ struct RightsConn {
   std::optional<double> early_version;  // the game version asked before the login
 };
 
+// What a held write or delete counts against max_early_store_bytes and the
+// memory budget: its key, its value (8 bytes for a number) and 128 for the entry.
+size_t early_entry_bytes(const std::string& key, const std::optional<plat::Value>& value);
+
 }  // namespace kiv::local

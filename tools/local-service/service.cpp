@@ -88,7 +88,7 @@ void LocalService::ping(int id) {
 }
 
 void LocalService::close(int id) {
-  if (Connection* c = connection(id)) handle_logout(*c);
+  if (Connection* c = connection(id)) end_connection(*c);
   conns_.erase(id);
 }
 
@@ -103,9 +103,11 @@ void LocalService::poll() {
         now - c.last_ping_ms >= ping_interval_ms)
       ping(c.id);
     open = open && flush(c) && within_limits(c, now);
-    if (!open) handle_logout(c);
+    if (!open) end_connection(c);
     it = open ? std::next(it) : conns_.erase(it);
   }
+  publish_changes();
+  trim_send_caches();
 }
 
 void LocalService::wait(int timeout_ms) {
@@ -168,7 +170,7 @@ bool LocalService::take(Connection& c, const uint8_t* data, size_t n) {
   if (too_long)
     log("dropped connection " + std::to_string(c.id) + ": it announced a frame of " +
         std::to_string(too_long) + " bytes, the limit is " + std::to_string(limits.max_frame_bytes));
-  return !too_long;
+  return !too_long && !c.drop;
 }
 
 int LocalService::attach() {
@@ -207,6 +209,7 @@ bool LocalService::within_limits(Connection& c, int64_t now) {
 // The message switch.
 void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size_t end) {
   const size_t start = payload.tell();
+  if (c.drop) return;  // the rest of its bytes go with it
   if (!c.accepted) {
     // Only a ConnectionRequest opens a connection; anything else first is dropped.
     if (id == wire::kConnectionRequestId && wire::read_connection_request(payload, c.request)) {
@@ -250,7 +253,7 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
       if (id >= 190 && id <= 253)
         relay_position(c, id, payload, end);
       else if (wire::is_definition(id))
-        c.caches.apply_definition(id, payload);
+        take_definition(c, id, payload);
       else if (!admitted(c, id, payload)) {
       } else if (serve_shared(c, id, payload, end) || serve_lists(c, id, payload, end) ||
                  serve_blocks(c, id, payload, end)) {

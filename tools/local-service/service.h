@@ -19,6 +19,7 @@
 #include "platform/buffer.h"
 #include "platform/socket.h"
 #include "tools/local-service/blocks.h"
+#include "tools/local-service/budget.h"
 #include "tools/local-service/lists.h"
 #include "tools/local-service/rights.h"
 #include "tools/local-service/shared_state.h"
@@ -62,6 +63,13 @@ struct Connection {
   ListsConn lists;    // scores, friends, sessions, teams, versus, peer messages, admin
   BlocksConn blocks;  // data blocks, remote commands, update, location
   RightsConn rights;  // what it sent before its login (rights.cpp)
+  // What it holds against its caps and the memory budget (budget.h), and
+  // whether the service drops it once this read is handled.
+  size_t name_cache_bytes = 0;
+  size_t registrations = 0;
+  size_t variable_bytes = 0;    // of `vars`
+  bool variables_full = false;  // its variables reached their caps (logged once per login)
+  bool drop = false;
 };
 
 // A registered account: the two digests a password login must match.
@@ -79,9 +87,9 @@ struct ServiceLimits {
   // variables with names and texts of 65535 bytes is under 2 MiB).
   size_t max_frame_bytes = size_t{4} << 20;
   // Bytes waiting for a client that does not read; past it the client is dropped.
-  size_t max_pending_bytes = size_t{8} << 20;
+  size_t max_pending_bytes = size_t{4} << 20;
   // Open connections; past it a new one is closed at once.
-  size_t max_connections = 512;
+  size_t max_connections = 128;
   // A connection that has not sent its ConnectionRequest by then is closed.
   int64_t handshake_timeout_ms = 10000;
   // Player-store writes and deletes a connection makes before its login are
@@ -89,6 +97,40 @@ struct ServiceLimits {
   // each key: its key, its value and 128 for the entry); past them a write is
   // refused.
   size_t max_early_store_bytes = size_t{64} << 10;
+
+  // What clients make the service keep, in all (budget.h); a request past it
+  // is refused. Within it, the caps of each kind. The defaults keep what every
+  // login receives under a quarter of max_pending_bytes (unsound_limits).
+  size_t memory_budget_bytes = size_t{256} << 20;
+  size_t max_value_bytes = size_t{32} << 10;  // a global or store value: its key and its value
+  // The name of a variable or the key of a value; longer ones are neither
+  // kept nor relayed, so the service's own name caches towards each client
+  // stay small.
+  size_t max_key_bytes = 128;
+  // Each store: the globals of a game, its game store, each player store.
+  size_t max_store_values = 1024;
+  size_t max_store_bytes = size_t{128} << 10;
+  // The globals and the game store of one game together.
+  size_t max_game_values = 1536;
+  size_t max_game_bytes = size_t{192} << 10;
+  // A player's own variables kept for later logins; past these they are relayed only.
+  size_t max_player_variables = 32;
+  size_t max_player_variable_bytes = 1024;
+  size_t max_name_bytes = 64;  // a user name, and the name of a guest highscore
+  size_t max_sessions_per_game = 32;
+  size_t max_session_tag_bytes = 256;
+  size_t max_highscore_entries = 100;  // per list: the best are kept
+  size_t max_friends = 100;            // per user
+  // Names a connection's definitions hold; past it the connection is dropped,
+  // as its later records could no longer be read right.
+  size_t max_name_cache_bytes = size_t{256} << 10;
+  size_t max_registrations = 5;  // accounts registered per connection
+  // Data blocks: one block's bytes, then per game and in all.
+  size_t max_block_bytes = size_t{512} << 10;
+  size_t max_blocks_per_game = 256;
+  size_t max_game_block_bytes = size_t{16} << 20;
+  size_t max_blocks = 4096;
+  size_t max_all_block_bytes = size_t{64} << 20;
 };
 
 class LocalService {
@@ -102,6 +144,8 @@ class LocalService {
   bool record_received = false;
   // Where the service's log lines go (refusals, dropped clients); stderr by default.
   std::function<void(const std::string&)> log;
+  // What the service holds for its clients against limits.memory_budget_bytes.
+  MemoryBudget budget;
 
   LocalService();
   // Listens on 127.0.0.1:port (0 picks a free port). False when it cannot.
@@ -129,6 +173,16 @@ class LocalService {
   const std::vector<ReceivedFrame>& received(int id) const;
   // Bytes the service holds in buffers for all its connections.
   size_t buffered_bytes() const;
+  // Bytes the service holds for its clients by the memory budget (budget.h).
+  size_t held_bytes() const { return budget.held.total(); }
+  // The most one login can receive under the caps; empty when that stays
+  // under a quarter of the pending limit and every data block can be
+  // delivered, else one line that says what does not (budget.cpp).
+  size_t login_burst_bound() const;
+  std::string unsound_limits() const;
+  // Sends every list that changed since the last call once to each player of
+  // its game: the session lists and the highscore lists. poll() calls it last.
+  void publish_changes();
   // Sends a ping now (message 100, or 101 above 765 ms).
   void ping(int id);
   // Closes a connection from the service side.
@@ -186,10 +240,47 @@ class LocalService {
   // login or refused. rights_login hands the held version question on.
   bool admitted(Connection& c, uint8_t id, plat::Buffer& p);
   void rights_login(Connection& c);
+  // Applies the player-store writes and deletes held for the login to its
+  // player's store within the store's caps; forget_early_store drops them.
+  // Both credit the budget with what they held.
+  void apply_early_store(Connection& c);
+  void forget_early_store(Connection& c);
   // Whether a login to the game would find a SyncId range free (shared_state.cpp).
   bool has_free_range(double game);
+  // A refused request: one log line, and message 16 with the answer when it
+  // is not empty (budget.cpp).
+  void refuse(Connection& c, const std::string& what, const std::string& why, const std::string& answer = {});
+  // Whether n more bytes fit the memory budget; when not, refused as above.
+  bool fits_budget(Connection& c, size_t n, const std::string& what, const std::string& answer = {});
+  // Whether a name fits max_key_bytes; when not, refused as above.
+  bool key_fits(Connection& c, const std::string& name, const std::string& what);
+  // Forgets the names each connection's caches saw once, past a few hundred
+  // per family: only their second use would give them a slot (budget.cpp).
+  void trim_send_caches();
+  // Keeps a value in a store (of the game, when given) within the caps and
+  // the budget; false when refused (shared_state.cpp).
+  bool keep_value(Connection& c, ValueStore& store, SharedGame* game, const std::string& what,
+                  const std::string& key, const plat::Value& v);
+  void erase_value(ValueStore& store, const std::string& key);
+  // The logged-in player's store, made at its first value; none (refused as
+  // above) when the budget cannot hold it (shared_state.cpp).
+  ValueStore* player_store(Connection& c);
+  // Keeps a player's own variable for later logins within its caps (accounts.cpp).
+  void keep_player_variable(Connection& c, const std::string& name, const plat::Value& v);
+  // What a login adds: at a name's first, its user record and its login
+  // count; at a game's first, the game's record that holds its SyncId ranges (lists.cpp).
+  size_t login_cost(const std::string& name, double game) const;
+  // Keeps a highscore among the best of its list; false when it is not kept (lists.cpp).
+  bool keep_highscore(Connection& c, uint32_t list, const std::string& name, double score, bool replace);
+  // Sends each changed session list once (groups.cpp).
+  void publish_session_lists();
 
  private:
+  friend HeldBytes measure_held(const LocalService& s);
+  // Ends a connection: its login, then what it holds (budget.cpp).
+  void end_connection(Connection& c);
+  // Takes a name definition within the connection's cap; false drops the connection.
+  bool take_definition(Connection& c, uint8_t id, plat::Buffer& p);
   void accept_new();
   bool read(Connection& c);
   bool take(Connection& c, const uint8_t* data, size_t n);

@@ -2,6 +2,7 @@
 // Server globals, the game and player stores, and synchronised instances: what
 // the service keeps for each game (by its game id) and for each account, and
 // what each login holds.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -25,14 +26,21 @@ struct LastWrite {
   int64_t other_at_ms = kNever;
 };
 using WriteLog = std::unordered_map<uint64_t, LastWrite>;
+// A store of values and what its keys and values hold (value_bytes, budget.h).
+struct ValueStore {
+  ValueMap values;
+  size_t bytes = 0;
+};
 
 struct SharedGame {
-  ValueMap globals;
-  ValueMap store;  // the game key/value store
+  ValueStore globals;
+  ValueStore store;  // the game key/value store
   // Extended and full syncs that were not destroyed: SyncId - 1000000 to owner.
   std::map<uint32_t, wire::PlayerId> instance_owner;
-  // The SyncId range each logged-in player holds: range number to player.
+  // The SyncId range each logged-in player holds: range number to player (one
+  // per login, so the connection limit bounds it).
   std::map<int, wire::PlayerId> ranges;
+  // At most kMaxWritesLogged each, an entry of the budget per key noted.
   WriteLog global_writes, store_writes;
 };
 
@@ -40,9 +48,9 @@ struct SharedState {
   // Reported to every login in message 35; the service refuses nothing by them.
   int32_t game_store_limit = 65536;
   int32_t player_store_limit = 8192;
-  std::map<double, SharedGame> games;       // by game id
-  std::map<std::string, ValueMap> players;  // player stores by account name
-  std::map<std::string, uint32_t> logins;   // logins per account name
+  std::map<double, SharedGame> games;         // by game id
+  std::map<std::string, ValueStore> players;  // player stores by account name
+  std::map<std::string, uint32_t> logins;     // logins per account name
 };
 
 struct SharedConn {

@@ -5,8 +5,12 @@
 // every game starts with are --highscore-list ID:TITLE, --achievement
 // ID:SHORT:TEXT and --statistic ID:SHORT:TEXT, each repeatable (none by
 // default); the limits are --max-frame-bytes N, --max-pending-bytes N,
-// --max-connections N, --handshake-timeout-ms N and --max-early-store-bytes N
-// (see ServiceLimits for their defaults).
+// --max-connections N and --handshake-timeout-ms N, then the memory budget
+// and the caps within it (the bytes held for a login among them),
+// --memory-budget-bytes N and the --max-... flags of kCaps (see ServiceLimits
+// for their defaults). Limits under which a login
+// could receive more than a quarter of the pending limit are refused at
+// start-up with one line saying so.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,39 @@
 #include "tools/local-service/service.h"
 
 namespace {
+
+using kiv::local::ServiceLimits;
+
+// The memory budget and the caps within it, each a flag of its own.
+struct Cap {
+  const char* flag;
+  size_t ServiceLimits::*field;
+  unsigned long long min;
+};
+constexpr Cap kCaps[] = {
+    {"--memory-budget-bytes", &ServiceLimits::memory_budget_bytes, 1},
+    {"--max-value-bytes", &ServiceLimits::max_value_bytes, 1},
+    {"--max-key-bytes", &ServiceLimits::max_key_bytes, 1},
+    {"--max-store-values", &ServiceLimits::max_store_values, 0},
+    {"--max-store-bytes", &ServiceLimits::max_store_bytes, 0},
+    {"--max-game-values", &ServiceLimits::max_game_values, 0},
+    {"--max-game-bytes", &ServiceLimits::max_game_bytes, 0},
+    {"--max-player-variables", &ServiceLimits::max_player_variables, 0},
+    {"--max-player-variable-bytes", &ServiceLimits::max_player_variable_bytes, 0},
+    {"--max-name-bytes", &ServiceLimits::max_name_bytes, 1},
+    {"--max-sessions-per-game", &ServiceLimits::max_sessions_per_game, 0},
+    {"--max-session-tag-bytes", &ServiceLimits::max_session_tag_bytes, 0},
+    {"--max-highscore-entries", &ServiceLimits::max_highscore_entries, 0},
+    {"--max-friends", &ServiceLimits::max_friends, 0},
+    {"--max-name-cache-bytes", &ServiceLimits::max_name_cache_bytes, 0},
+    {"--max-registrations", &ServiceLimits::max_registrations, 0},
+    {"--max-block-bytes", &ServiceLimits::max_block_bytes, 0},
+    {"--max-blocks-per-game", &ServiceLimits::max_blocks_per_game, 0},
+    {"--max-game-block-bytes", &ServiceLimits::max_game_block_bytes, 0},
+    {"--max-blocks", &ServiceLimits::max_blocks, 0},
+    {"--max-all-block-bytes", &ServiceLimits::max_all_block_bytes, 0},
+    {"--max-early-store-bytes", &ServiceLimits::max_early_store_bytes, 0},
+};
 
 // A whole number from min up, or false.
 template <class T>
@@ -54,9 +91,10 @@ int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--admin NAME]... [--highscore-list ID:TITLE]... "
                "[--achievement ID:SHORT:TEXT]... [--statistic ID:SHORT:TEXT]... [--max-frame-bytes N] "
-               "[--max-pending-bytes N] [--max-connections N] [--handshake-timeout-ms N] "
-               "[--max-early-store-bytes N]\n",
+               "[--max-pending-bytes N] [--max-connections N] [--handshake-timeout-ms N]",
                program);
+  for (const Cap& cap : kCaps) std::fprintf(stderr, " [%s N]", cap.flag);
+  std::fprintf(stderr, "\n");
   return 2;
 }
 
@@ -94,8 +132,9 @@ int main(int argc, char** argv) {
       ok = parse_count(v, 1, limits.max_connections);
     } else if (a == "--handshake-timeout-ms") {
       ok = parse_count(v, 1, limits.handshake_timeout_ms);
-    } else if (a == "--max-early-store-bytes") {
-      ok = parse_count(v, 0, limits.max_early_store_bytes);
+    } else {
+      for (const Cap& cap : kCaps)
+        if (a == cap.flag) ok = parse_count(v, cap.min, limits.*cap.field);
     }
     if (!ok) return usage(argv[0]);
   }
@@ -103,6 +142,10 @@ int main(int argc, char** argv) {
   service.limits = limits;
   service.lists.admins.insert(admins.begin(), admins.end());
   service.lists.defaults = lists;
+  if (const std::string unsound = service.unsound_limits(); !unsound.empty()) {
+    std::fprintf(stderr, "%s\n", unsound.c_str());
+    return 2;
+  }
   if (!service.listen(port)) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
     return 1;
