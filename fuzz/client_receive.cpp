@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/client.h"
+#include "offline_client.h"
 #include "platform/headless/host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,18 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int other = engine.add_object<plat::Instance>("objPlayerOther");
   engine.add_room(plat::RoomInfo{});
   kiv::Client c(engine, kiv::ServiceSettings{});
-  c.io.create = [n = 1]() mutable { return n++; };
-  c.io.destroy = [](int) {};
-  c.io.set_timeout = [](int) {};
-  c.io.resolve = [](const std::string& h) { return h; };
-  c.io.connect = [](int, const std::string&, int) { return 0; };
-  c.io.send = [](int, const uint8_t*, size_t n) { return static_cast<long>(n); };
-  c.kiv_init(controller);
-  c.kiv_settings(1, 1, player, other);
-  engine.add_script("cb", [](plat::Instance*, const std::vector<plat::Value>&) { return plat::Value(0.0); });
-  for (plat::ScriptHandle* h : {&c.act.callbacks.chat_recv, &c.act.callbacks.kick, &c.act.callbacks.login,
-                                &c.act.callbacks.logout, &c.act.callbacks.p2p})
-    *h = 0;
+  set_up_offline(engine, c, controller, player, other);
 
   const size_t pieces = size > 1 ? 1 + data[1] % 4 : 1;
   const size_t skip = size > 1 ? 2 : size;

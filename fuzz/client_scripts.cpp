@@ -16,6 +16,7 @@
 
 #include "client/client.h"
 #include "client/wire/framing.h"
+#include "offline_client.h"
 #include "platform/headless/host.h"
 
 namespace {
@@ -80,19 +81,7 @@ struct Run {
     other = engine.add_object<plat::Instance>("objPlayerOther");
     thing = engine.add_object<plat::Instance>("objThing");
     engine.add_room(plat::RoomInfo{});
-    c.io.create = [n = 1]() mutable { return n++; };
-    c.io.destroy = [](int) {};
-    c.io.set_timeout = [](int) {};
-    c.io.resolve = [](const std::string& h) { return h; };
-    c.io.connect = [](int, const std::string&, int) { return 0; };
-    c.io.send = [](int, const uint8_t*, size_t n) { return static_cast<long>(n); };
-    c.kiv_init(controller);
-    c.kiv_settings(1, 1, player, other);
-    engine.add_script("cb",
-                      [](plat::Instance*, const std::vector<plat::Value>&) { return plat::Value(0.0); });
-    for (plat::ScriptHandle* h : {&c.act.callbacks.chat_recv, &c.act.callbacks.kick, &c.act.callbacks.login,
-                                  &c.act.callbacks.logout, &c.act.callbacks.p2p})
-      *h = 0;
+    set_up_offline(engine, c, controller, player, other);
     engine.create(player, 40, 50);
     receive(frame(1, {}));
   }
