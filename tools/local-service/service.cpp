@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace kiv::local {
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr uint8_t kPing = 100;
 constexpr uint8_t kPingHigh = 101;
+// A buffer that a burst grew past this goes back to its first size once empty.
+constexpr size_t kKeptBufferBytes = size_t{64} << 10;
 
 int64_t steady_ms() {
   using namespace std::chrono;
@@ -59,9 +62,7 @@ void LocalService::send(int id, uint8_t message, const plat::Buffer& body) {
 
 void LocalService::send(int id, uint8_t message) { send(id, message, plat::Buffer()); }
 
-void LocalService::send(Connection& c, uint8_t message, const plat::Buffer& body) {
-  wire::send_frame(c.out, message, body, wire::Writer::kService);
-}
+void LocalService::send(Connection& c, uint8_t message, const plat::Buffer& body) { queue(c, message, body); }
 
 void LocalService::send(Connection& c, uint8_t message) { send(c, message, plat::Buffer()); }
 
@@ -92,30 +93,54 @@ void LocalService::close(int id) {
   conns_.erase(id);
 }
 
+// One wake-up's work: all input first, then the closing of what was dropped,
+// then each waiting output in one write.
 void LocalService::poll() {
-  accept_new();
+  if (!polled_) poll_sockets(0);
+  polled_ = false;
+  if (listener_ready_) accept_new();
   groups_tick();
-  const int64_t now = now_ms();
-  for (auto it = conns_.begin(); it != conns_.end();) {
-    Connection& c = it->second;
-    bool open = read(c);
-    if (open && c.accepted && ping_interval_ms > 0 && c.ping_sent_ms < 0 &&
-        now - c.last_ping_ms >= ping_interval_ms)
-      ping(c.id);
-    open = open && flush(c) && within_limits(c, now);
-    if (!open) handle_logout(c);
-    it = open ? std::next(it) : conns_.erase(it);
+  for (int id : readable_) {
+    Connection* c = connection(id);
+    if (c && !c->dropped && !read(*c)) drop(*c, "");
   }
+  readable_.clear();
+  run_timers(now_ms());
+  close_dropped();
+  flush_waiting();
+  close_dropped();
 }
 
 void LocalService::wait(int timeout_ms) {
-  std::vector<pollfd> fds;
-  fds.reserve(conns_.size() + 1);
-  if (listener_.fd() >= 0) fds.push_back({listener_.fd(), POLLIN, 0});
-  for (const auto& [id, c] : conns_)
-    if (c.socket.open())
-      fds.push_back({c.socket.fd(), static_cast<short>(POLLIN | (c.out.tell() > 0 ? POLLOUT : 0)), 0});
-  ::poll(fds.data(), fds.size(), timeout_ms);
+  poll_sockets(timeout_ms);
+  const int64_t woke = steady_ms();
+  const int64_t since = woke - last_wake_ms_;
+  if ((listener_ready_ || !readable_.empty()) && since >= 0 && since < gather_ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gather_ms - since));
+    poll_sockets(0);
+  }
+  last_wake_ms_ = steady_ms();
+  polled_ = true;
+}
+
+void LocalService::poll_sockets(int timeout_ms) {
+  fds_.clear();
+  fd_conns_.clear();
+  fds_.push_back({listener_.fd(), POLLIN, 0});  // a negative fd is passed over
+  for (auto& [id, c] : conns_) {
+    if (!c.socket.open() || c.dropped) continue;
+    fds_.push_back({c.socket.fd(), static_cast<short>(POLLIN | (c.blocked ? POLLOUT : 0)), 0});
+    fd_conns_.push_back(&c);
+  }
+  readable_.clear();
+  listener_ready_ = false;
+  if (::poll(fds_.data(), fds_.size(), timeout_ms) <= 0) return;
+  listener_ready_ = (fds_[0].revents & POLLIN) != 0;
+  for (size_t i = 0; i < fd_conns_.size(); ++i) {
+    const short ev = fds_[i + 1].revents;
+    if (ev & (POLLIN | POLLHUP | POLLERR)) readable_.push_back(fd_conns_[i]->id);
+    if (ev & (POLLOUT | POLLHUP | POLLERR)) fd_conns_[i]->writable = true;
+  }
 }
 
 void LocalService::accept_new() {
@@ -129,22 +154,26 @@ void LocalService::accept_new() {
           std::to_string(limits.max_connections));
       continue;
     }
-    connection(attach())->socket = std::move(s);
+    const int id = attach();
+    connection(id)->socket = std::move(s);
+    readable_.push_back(id);  // its request is often here already
   }
 }
 
 // Reads what arrived and handles it, at most a share of bytes per poll so one
-// busy client cannot hold up the others. False when the client went away or
+// busy client cannot hold up the others. A short read took all there was; the
+// next poll reports anything later. False when the client went away or
 // announced a frame past the limit.
 bool LocalService::read(Connection& c) {
   constexpr size_t kShare = size_t{1} << 20;
   if (read_buf_.empty()) read_buf_.resize(size_t{64} << 10);
-  for (size_t total = 0; total < kShare;) {
+  for (size_t total = 0; total < kShare && !c.dropped;) {
     const long r = c.socket.recv(read_buf_.data(), read_buf_.size());
     if (r == 0) break;
     if (r < 0) return false;
     total += static_cast<size_t>(r);
     if (!take(c, read_buf_.data(), static_cast<size_t>(r))) return false;
+    if (static_cast<size_t>(r) < read_buf_.size()) break;
   }
   return true;
 }
@@ -158,13 +187,19 @@ bool LocalService::take(Connection& c, const uint8_t* data, size_t n) {
     if (length > limits.max_frame_bytes && !too_long) too_long = length;
     return !too_long;
   };
+  const int64_t now = now_ms();
   wire::receive_bytes(c.in, data, n);
   wire::cut_frames(c.in, [&](plat::Buffer& b, const wire::Frame& f) {
-    if (fits(f.length)) handle(c, f.id, b, f.end);
+    // Once dropped, the rest of what it sent is passed over.
+    if (!fits(f.length) || c.dropped || throttled(c, f.id, now)) return;
+    relaying_ = &c;
+    handle(c, f.id, b, f.end);
+    relaying_ = nullptr;
   });
   wire::FrameHeader h;
   if (!too_long && !c.in.u16_next && read_frame_length(c.in.rr.data(), c.in.rr.tell(), c.in.writer, h))
     fits(h.length);
+  shrink_buffers(c);
   if (too_long)
     log("dropped connection " + std::to_string(c.id) + ": it announced a frame of " +
         std::to_string(too_long) + " bytes, the limit is " + std::to_string(limits.max_frame_bytes));
@@ -180,28 +215,41 @@ int LocalService::attach() {
   return c.id;
 }
 
+// Other connections dropped meanwhile are closed at the next poll.
 bool LocalService::feed(int id, const uint8_t* data, size_t n) {
   Connection* c = connection(id);
   if (!c) return false;
-  if (take(*c, data, n)) return true;
+  if (!c->dropped && take(*c, data, n) && !c->dropped) return true;
   close(id);
   return false;
 }
 
-// The limits that hold between reads: the bytes waiting for a client that
-// does not read them, and the time a connection has to send its request.
-bool LocalService::within_limits(Connection& c, int64_t now) {
-  if (c.out.tell() > limits.max_pending_bytes) {
-    log("dropped connection " + std::to_string(c.id) + ": " + std::to_string(c.out.tell()) +
-        " bytes wait for it, the limit is " + std::to_string(limits.max_pending_bytes));
-    return false;
+void LocalService::run_timers(int64_t now) {
+  for (auto& [id, c] : conns_) {
+    if (c.dropped) continue;
+    if (!c.accepted && now - c.opened_ms >= limits.handshake_timeout_ms)
+      drop(c, "no ConnectionRequest within " + std::to_string(limits.handshake_timeout_ms) + " ms");
+    else if (c.accepted && ping_interval_ms > 0 && c.ping_sent_ms < 0 &&
+             now - c.last_ping_ms >= ping_interval_ms)
+      ping(id);
   }
-  if (!c.accepted && now - c.opened_ms >= limits.handshake_timeout_ms) {
-    log("dropped connection " + std::to_string(c.id) + ": no ConnectionRequest within " +
-        std::to_string(limits.handshake_timeout_ms) + " ms");
-    return false;
+}
+
+void LocalService::drop(Connection& c, const std::string& why) {
+  if (c.dropped) return;
+  c.dropped = true;
+  c.out = plat::Buffer();
+  c.held.clear();
+  dropped_.push_back(c.id);
+  if (!why.empty()) log("dropped connection " + std::to_string(c.id) + ": " + why);
+}
+
+void LocalService::close_dropped() {
+  while (!dropped_.empty()) {
+    const std::vector<int> ids = std::move(dropped_);
+    dropped_.clear();
+    for (int id : ids) close(id);
   }
-  return true;
 }
 
 // The message switch.
@@ -257,6 +305,52 @@ void LocalService::handle(Connection& c, uint8_t id, plat::Buffer& payload, size
   }
 }
 
+bool LocalService::queue(Connection& to, uint8_t id, const plat::Buffer& body) {
+  if (to.dropped) {
+    to.out = plat::Buffer();  // the definitions written ahead of this frame
+    return false;
+  }
+  const size_t before = to.out.tell();
+  const size_t frame = wire::frame_length_size(body.tell() + 1) + 1 + body.tell();
+  if (before + frame > limits.max_pending_bytes) {
+    drop(to, std::to_string(before + frame) + " bytes wait for it, the limit is " +
+                 std::to_string(limits.max_pending_bytes));
+    return false;
+  }
+  if (!wire::send_frame(to.out, id, body, wire::Writer::kService)) return false;
+  if (relaying_ && relaying_ != &to) relaying_->relay.level += static_cast<double>(frame);
+  list_for_flush(to);
+  return true;
+}
+
+// Socket-less connections keep their output for whoever reads it.
+void LocalService::list_for_flush(Connection& c) {
+  if (c.flush_listed || !c.socket.open()) return;
+  c.flush_listed = true;
+  to_flush_.push_back(c.id);
+}
+
+// Sends to every connection with output waiting; one whose socket was full is
+// tried again once the socket poll finds room.
+void LocalService::flush_waiting() {
+  size_t kept = 0;
+  for (int id : to_flush_) {
+    Connection* c = connection(id);
+    if (!c || c->dropped) continue;
+    if (!c->blocked || c->writable) {
+      if (!flush(*c)) {
+        drop(*c, "");
+        continue;
+      }
+    }
+    if (c->out.tell() > 0 || !c->held.empty())
+      to_flush_[kept++] = id;
+    else
+      c->flush_listed = false;
+  }
+  to_flush_.resize(kept);
+}
+
 // Sends what is waiting; keeps what the socket does not take now. False when
 // the socket failed.
 bool LocalService::flush(Connection& c) {
@@ -270,7 +364,16 @@ bool LocalService::flush(Connection& c) {
   }
   if (sent > 0 && sent < size) std::memmove(c.out.data(), c.out.data() + sent, size - sent);
   c.out.seek(size - sent);
+  c.blocked = sent < size;
+  c.writable = false;
+  shrink_buffers(c);
   return true;
+}
+
+void LocalService::shrink_buffers(Connection& c) {
+  if (c.out.tell() == 0 && c.out.size() > kKeptBufferBytes && c.socket.open()) c.out = plat::Buffer();
+  if (c.in.rr.tell() == 0 && c.in.rr.size() > kKeptBufferBytes) c.in.rr = plat::Buffer(512);
+  if (c.in.rb.size() > kKeptBufferBytes) c.in.rb = plat::Buffer(512);  // spare between cuts
 }
 
 }  // namespace kiv::local

@@ -5,8 +5,16 @@
 // side) have a real peer; tests may have it keep what each connection sent.
 // poll() does all the work; call it between client frames, or after wait().
 //
+// Output is only ever queued, never sent, while messages are handled: every
+// frame towards a connection goes through one place (queue), which checks the
+// pending limit and counts what a sender has relayed. A connection past a
+// limit is marked dropped there and closed at the end of the poll, never
+// inside a walk over the connections or the players.
+//
 // To teach it a message: add a case to LocalService::handle (one switch over
 // the MessageId, with the per-connection record at hand).
+#include <poll.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,6 +28,7 @@
 #include "platform/socket.h"
 #include "tools/local-service/blocks.h"
 #include "tools/local-service/lists.h"
+#include "tools/local-service/relay.h"
 #include "tools/local-service/shared_state.h"
 
 namespace kiv::local {
@@ -60,6 +69,15 @@ struct Connection {
   SharedConn shared;  // globals, stores, instances
   ListsConn lists;    // scores, friends, sessions, teams, versus, peer messages, admin
   BlocksConn blocks;  // data blocks, remote commands, update, location
+
+  // The network loop's record of it (service.cpp). Past a limit, or with its
+  // socket gone, it is dropped: nothing more is queued for it or read from
+  // it, and it is closed at the next poll.
+  bool dropped = false;
+  bool flush_listed = false;  // in the service's list of connections with output to send
+  bool blocked = false;       // its socket took not all that waited: sent again once writable
+  bool writable = false;      // the last socket poll found room to send
+  RelayMeter relay;           // what it had relayed to others lately (relay.h)
 };
 
 // A registered account: the two digests a password login must match.
@@ -76,12 +94,18 @@ struct ServiceLimits {
   // above the longest message the protocol needs (an instance sync of 14
   // variables with names and texts of 65535 bytes is under 2 MiB).
   size_t max_frame_bytes = size_t{4} << 20;
-  // Bytes waiting for a client that does not read; past it the client is dropped.
+  // Bytes waiting for a client that does not read; a client that a frame
+  // would take past it is dropped at once.
   size_t max_pending_bytes = size_t{8} << 20;
   // Open connections; past it a new one is closed at once.
   size_t max_connections = 512;
   // A connection that has not sent its ConnectionRequest by then is closed.
   int64_t handshake_timeout_ms = 10000;
+  // Bytes a second that one sender's messages may have queued for the other
+  // connections (positions, variables, chat, peer messages, instance syncs);
+  // past it the sender's messages are dropped, so no sender can fill another
+  // client's pending bytes.
+  size_t max_relay_bytes_per_second = size_t{4} << 20;
 };
 
 class LocalService {
@@ -101,17 +125,24 @@ class LocalService {
   bool listen(int port = 25500);
   int port() const { return listener_.port(); }
 
-  // Accepts waiting clients, reads and handles what arrived, sends pings when
-  // due, sends what is waiting and drops clients past a limit.
+  // Accepts waiting clients, reads and handles what arrived on the sockets
+  // that have bytes, sends pings when due, closes the connections dropped
+  // meanwhile, then sends what waits. It uses what the last wait() found, or
+  // asks the sockets itself (without waiting) when no wait() came before.
   void poll();
   // Waits until a socket has work (a client to accept, bytes to read, room to
-  // send what waits) or timeout_ms pass; a burst of work is served at once.
+  // send what waits) or timeout_ms pass, and keeps what it found for poll().
+  // A busy service wakes at most once per gather_ms: work that comes sooner
+  // is gathered, so one poll reads many clients and each client's output
+  // leaves in one write.
   void wait(int timeout_ms);
+  int gather_ms = 4;
 
   // Test API.
   std::vector<int> connections() const;
   Connection* connection(int id);
-  // Frames a message towards a connection; it leaves at the next poll.
+  // Frames a message towards a connection; it leaves at the next poll. A
+  // connection that it would take past the pending limit is dropped instead.
   void send(int id, uint8_t message, const plat::Buffer& body);
   void send(int id, uint8_t message);
   void send(Connection& c, uint8_t message, const plat::Buffer& body);
@@ -177,11 +208,29 @@ class LocalService {
 
  private:
   void accept_new();
+  // Polls the sockets, keeping the readable ones for poll().
+  void poll_sockets(int timeout_ms);
   bool read(Connection& c);
   bool take(Connection& c, const uint8_t* data, size_t n);
-  bool within_limits(Connection& c, int64_t now);
+  // The handshake time-out and the pings, for every connection.
+  void run_timers(int64_t now);
+  // Marks a connection dropped (with a log line when `why` is not empty) and
+  // lets go of what waits for it.
+  void drop(Connection& c, const std::string& why);
+  // Logs out and closes the dropped connections; what their logouts send may
+  // drop more, which go too.
+  void close_dropped();
   void handle(Connection& c, uint8_t id, plat::Buffer& payload, size_t end);
+  // Appends a frame to the connection's output, or drops it at the pending
+  // limit; counts the bytes for the sender being handled (relay.cpp).
+  bool queue(Connection& to, uint8_t id, const plat::Buffer& body);
+  // Whether the sender's message is refused for what it relayed lately (relay.cpp).
+  bool throttled(Connection& c, uint8_t id, int64_t now);
+  void list_for_flush(Connection& c);
+  void flush_waiting();
   bool flush(Connection& c);
+  // Lets go of a buffer grown by a burst once it is empty.
+  void shrink_buffers(Connection& c);
   void handle_login(Connection& c, plat::Buffer& p);
   void handle_register(Connection& c, plat::Buffer& p);
   void handle_account_query(Connection& c, plat::Buffer& p);
@@ -210,6 +259,17 @@ class LocalService {
   plat::TcpListener listener_;
   std::map<int, Connection> conns_;
   int next_id_ = 1;
+  // The loop's work lists, by connection id (a closed connection's id stays
+  // unknown for good, so a stale entry is skipped).
+  std::vector<int> readable_;       // what the last socket poll found bytes or an end on
+  bool listener_ready_ = false;     // ... and whether a client waits to be accepted
+  bool polled_ = false;             // wait() polled the sockets since the last poll()
+  std::vector<int> to_flush_;       // connections with output or held positions
+  std::vector<int> dropped_;        // marked dropped, to close at the end of the poll
+  Connection* relaying_ = nullptr;  // the sender whose frame is handled now
+  int64_t last_wake_ms_ = 0;        // when wait() last returned (the steady clock)
+  std::vector<pollfd> fds_;
+  std::vector<Connection*> fd_conns_;  // the connection of each of fds_ after the listener's
 };
 
 }  // namespace kiv::local

@@ -5,8 +5,8 @@
 // every game starts with are --highscore-list ID:TITLE, --achievement
 // ID:SHORT:TEXT and --statistic ID:SHORT:TEXT, each repeatable (none by
 // default); the limits are --max-frame-bytes N, --max-pending-bytes N,
-// --max-connections N and --handshake-timeout-ms N (see ServiceLimits for
-// their defaults).
+// --max-connections N, --handshake-timeout-ms N and
+// --max-relay-bytes-per-second N (see ServiceLimits for their defaults).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +54,8 @@ int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--admin NAME]... [--highscore-list ID:TITLE]... "
                "[--achievement ID:SHORT:TEXT]... [--statistic ID:SHORT:TEXT]... [--max-frame-bytes N] "
-               "[--max-pending-bytes N] [--max-connections N] [--handshake-timeout-ms N]\n",
+               "[--max-pending-bytes N] [--max-connections N] [--handshake-timeout-ms N] "
+               "[--max-relay-bytes-per-second N]\n",
                program);
   return 2;
 }
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
       ok = parse_count(v, 1, limits.max_connections);
     } else if (a == "--handshake-timeout-ms") {
       ok = parse_count(v, 1, limits.handshake_timeout_ms);
+    } else if (a == "--max-relay-bytes-per-second") {
+      ok = parse_count(v, 1, limits.max_relay_bytes_per_second);
     }
     if (!ok) return usage(argv[0]);
   }
@@ -106,8 +109,9 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on 127.0.0.1:%d\n", service.port());
   std::fflush(stdout);
-  // Waits on the sockets, so a burst of work is served at once; the short
-  // time-out keeps pings and the handshake time-out on time.
+  // Waits on the sockets, so a burst of work is served at once (and gathered
+  // while busy, see LocalService::gather_ms); the short time-out keeps pings
+  // and the handshake time-out on time.
   for (;;) {
     service.wait(10);
     service.poll();
