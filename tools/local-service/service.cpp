@@ -1,6 +1,7 @@
 #include "tools/local-service/service.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +16,7 @@ namespace {
 constexpr uint8_t kPing = 100;
 constexpr uint8_t kPingHigh = 101;
 // A buffer that a burst grew past this goes back to its first size once empty.
-constexpr size_t kKeptBufferBytes = size_t{64} << 10;
+constexpr size_t kKeptBufferBytes = size_t{16} << 10;
 
 int64_t steady_ms() {
   using namespace std::chrono;
@@ -28,7 +29,20 @@ LocalService::LocalService()
     : now_ms(steady_ms),
       log([](const std::string& line) { std::fprintf(stderr, "local service: %s\n", line.c_str()); }) {}
 
-bool LocalService::listen(int port) { return listener_.listen(port); }
+LocalService::EventSet::EventSet() : fd(epoll_create1(EPOLL_CLOEXEC)) {}
+
+LocalService::EventSet::~EventSet() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool LocalService::listen(int port) {
+  if (!listener_.listen(port)) return false;
+  epoll_event e{};
+  e.events = EPOLLIN;
+  e.data.u64 = 0;
+  epoll_ctl(events_.fd, EPOLL_CTL_ADD, listener_.fd(), &e);
+  return true;
+}
 
 std::vector<int> LocalService::connections() const {
   std::vector<int> ids;
@@ -123,24 +137,36 @@ void LocalService::wait(int timeout_ms) {
   polled_ = true;
 }
 
+// A closed socket leaves the set by itself.
 void LocalService::poll_sockets(int timeout_ms) {
-  fds_.clear();
-  fd_conns_.clear();
-  fds_.push_back({listener_.fd(), POLLIN, 0});  // a negative fd is passed over
-  for (auto& [id, c] : conns_) {
-    if (!c.socket.open() || c.dropped) continue;
-    fds_.push_back({c.socket.fd(), static_cast<short>(POLLIN | (c.blocked ? POLLOUT : 0)), 0});
-    fd_conns_.push_back(&c);
-  }
   readable_.clear();
   listener_ready_ = false;
-  if (::poll(fds_.data(), fds_.size(), timeout_ms) <= 0) return;
-  listener_ready_ = (fds_[0].revents & POLLIN) != 0;
-  for (size_t i = 0; i < fd_conns_.size(); ++i) {
-    const short ev = fds_[i + 1].revents;
-    if (ev & (POLLIN | POLLHUP | POLLERR)) readable_.push_back(fd_conns_[i]->id);
-    if (ev & (POLLOUT | POLLHUP | POLLERR)) fd_conns_[i]->writable = true;
+  if (ready_.empty()) ready_.resize(256);
+  for (int wait_ms = timeout_ms;; wait_ms = 0) {
+    const int n = epoll_wait(events_.fd, ready_.data(), static_cast<int>(ready_.size()), wait_ms);
+    for (int i = 0; i < n; ++i) {
+      const uint64_t id = ready_[i].data.u64;
+      const uint32_t ev = ready_[i].events;
+      if (id == 0) {
+        listener_ready_ = true;
+        continue;
+      }
+      Connection* c = connection(static_cast<int>(id));
+      if (!c || c->dropped) continue;
+      if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR)) readable_.push_back(c->id);
+      if (ev & (EPOLLOUT | EPOLLHUP | EPOLLERR)) c->writable = true;
+    }
+    // A full answer may leave more ready: take them too, in a larger one.
+    if (n < static_cast<int>(ready_.size()) || ready_.size() > conns_.size()) return;
+    ready_.resize(ready_.size() * 2);
   }
+}
+
+void LocalService::watch_writable(Connection& c, bool on) {
+  epoll_event e{};
+  e.events = on ? EPOLLIN | EPOLLOUT : EPOLLIN;
+  e.data.u64 = static_cast<uint64_t>(c.id);
+  epoll_ctl(events_.fd, EPOLL_CTL_MOD, c.socket.fd(), &e);
 }
 
 void LocalService::accept_new() {
@@ -155,6 +181,10 @@ void LocalService::accept_new() {
       continue;
     }
     const int id = attach();
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = static_cast<uint64_t>(id);
+    epoll_ctl(events_.fd, EPOLL_CTL_ADD, s.fd(), &e);
     connection(id)->socket = std::move(s);
     readable_.push_back(id);  // its request is often here already
   }
@@ -364,6 +394,7 @@ bool LocalService::flush(Connection& c) {
   }
   if (sent > 0 && sent < size) std::memmove(c.out.data(), c.out.data() + sent, size - sent);
   c.out.seek(size - sent);
+  if (c.blocked != (sent < size)) watch_writable(c, sent < size);
   c.blocked = sent < size;
   c.writable = false;
   shrink_buffers(c);

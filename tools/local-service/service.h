@@ -13,7 +13,7 @@
 //
 // To teach it a message: add a case to LocalService::handle (one switch over
 // the MessageId, with the per-connection record at hand).
-#include <poll.h>
+#include <sys/epoll.h>
 
 #include <cstdint>
 #include <functional>
@@ -136,7 +136,7 @@ class LocalService {
   // is gathered, so one poll reads many clients and each client's output
   // leaves in one write.
   void wait(int timeout_ms);
-  int gather_ms = 4;
+  int gather_ms = 8;
 
   // Test API.
   std::vector<int> connections() const;
@@ -210,6 +210,8 @@ class LocalService {
   void accept_new();
   // Polls the sockets, keeping the readable ones for poll().
   void poll_sockets(int timeout_ms);
+  // Has the socket poll report room to send on the connection's socket, or not.
+  void watch_writable(Connection& c, bool on);
   bool read(Connection& c);
   bool take(Connection& c, const uint8_t* data, size_t n);
   // The handshake time-out and the pings, for every connection.
@@ -268,8 +270,18 @@ class LocalService {
   std::vector<int> dropped_;        // marked dropped, to close at the end of the poll
   Connection* relaying_ = nullptr;  // the sender whose frame is handled now
   int64_t last_wake_ms_ = 0;        // when wait() last returned (the steady clock)
-  std::vector<pollfd> fds_;
-  std::vector<Connection*> fd_conns_;  // the connection of each of fds_ after the listener's
+  // The listener and every socket in one epoll set, each by its connection
+  // id (the listener 0), so a wake-up costs what is ready, not the number
+  // of connections.
+  struct EventSet {
+    int fd = -1;
+    EventSet();
+    ~EventSet();
+    EventSet(const EventSet&) = delete;
+    EventSet& operator=(const EventSet&) = delete;
+  };
+  EventSet events_;
+  std::vector<epoll_event> ready_;  // what epoll_wait returns
 };
 
 }  // namespace kiv::local
