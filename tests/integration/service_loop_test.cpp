@@ -25,6 +25,13 @@ using itest::RawClient;
 using kiv::local::Connection;
 using kiv::local::ReceivedFrame;
 
+// A name with a number: "v" and 7 give "v7".
+std::string numbered(const char* prefix, int n) {
+  std::string s = prefix;
+  s += std::to_string(n);
+  return s;
+}
+
 constexpr uint8_t kVariable = 3, kGlobal = 6, kChat = 10, kPeerMessage = 22, kLogout = 255;
 
 // What a client sends, framed as the client frames it, with its own caches
@@ -203,7 +210,7 @@ TEST_F(ServiceLoopTest, ThePendingLimitHoldsAsOutputIsQueued) {
       {"own variables, relayed over the players", nullptr,
        [&](Outgoing& o, int i) { o.variable(kVariable, "v", text + std::to_string(i)); }},
       {"the sender's variables, told to a newcomer at its login",
-       [&](Outgoing& o, int i) { o.variable(kVariable, "v" + std::to_string(i), text); }, nullptr},
+       [&](Outgoing& o, int i) { o.variable(kVariable, numbered("v", i), text); }, nullptr},
   };
   int round = 0;
   for (const Case& c : cases) {
@@ -224,7 +231,7 @@ TEST_F(ServiceLoopTest, ThePendingLimitHoldsAsOutputIsQueued) {
 
     ASSERT_EQ(service_log.size(), lines + 1);
     EXPECT_TRUE(
-        std::regex_match(service_log.back(), std::regex("dropped connection " + std::to_string(reader) +
+        std::regex_match(service_log.back(), std::regex(numbered("dropped connection ", reader) +
                                                         ": [0-9]+ bytes wait for it, the limit is 65536")))
         << service_log.back();
     if (Connection* r = service.connection(reader)) {
@@ -328,8 +335,7 @@ TEST_F(ServiceLoopTest, TheProgramsLoopServesThroughWaitAndPoll) {
   setter.guest_login("Guest_setter");
   Outgoing globals;
   constexpr int kGlobals = 200;
-  for (int i = 0; i < kGlobals; ++i)
-    globals.variable(kGlobal, "g" + std::to_string(i), std::string(10000, 'g'));
+  for (int i = 0; i < kGlobals; ++i) globals.variable(kGlobal, numbered("g", i), std::string(10000, 'g'));
   Incoming got;
   auto loop = [&](const std::function<void()>& also, const std::function<bool()>& done) {
     return loopback::run_until(
