@@ -78,6 +78,7 @@ struct Incoming {
   std::map<int, wire::PlayerId> slots;
   std::map<uint8_t, size_t> counts;  // frames by MessageId
   std::vector<std::string> chat;
+  size_t leaves = 0;  // players announced as gone
 
   Incoming() { in.writer = wire::Writer::kService; }
 
@@ -93,6 +94,8 @@ struct Incoming {
         b.read_u8();   // the sender's PlayerIndex
         b.read_u32();  // its colour
         chat.push_back(wire::XServer_readstring(b));
+      } else if (f.id == 5) {
+        leaves += b.read_u8() == 1;
       }
     });
   }
@@ -242,6 +245,9 @@ TEST_F(ServiceLoopTest, ThePendingLimitHoldsAsOutputIsQueued) {
     EXPECT_EQ(service.connection(reader), nullptr);
     EXPECT_EQ(service.players().size(), 1u);
     EXPECT_EQ(service_log.size(), lines + 1);
+    Incoming told;
+    told.take(service.connection(sender)->out.data(), service.connection(sender)->out.tell());
+    EXPECT_EQ(told.leaves, 1u);
 
     // The sender goes; a fresh pair logs in and chats.
     Outgoing bye;

@@ -104,7 +104,10 @@ struct ServiceLimits {
   // Bytes a second that one sender's messages may have queued for the other
   // connections (positions, variables, chat, peer messages, instance syncs);
   // past it the sender's messages are dropped, so no sender can fill another
-  // client's pending bytes.
+  // client's pending bytes. A player of a 500-player game at 60 positions a
+  // second relays about 0.4 MiB a second (499 x 60 x some 14 bytes), ten
+  // times inside it; and it is half the pending limit, so a reader that falls
+  // a second behind is not dropped for what one sender had relayed.
   size_t max_relay_bytes_per_second = size_t{4} << 20;
 };
 
