@@ -9,9 +9,11 @@
 //   their own frames do; rate 0 keeps the players logged in and idle (they
 //   answer the pings only).
 // Printed per run: deliveries a second that reached the players beside the
-// number owed (N x (N - 1) x rate) and their share, the players still
-// connected, the service's CPU time (user and system, from /proc/<pid>/stat)
-// as a share of one core, and its resident memory beside the memory budget.
+// number owed (N x (N - 1) x rate) and their share, how late they came (the
+// median and the 99th percentile, in ms: each update carries its send time as
+// its x), the players still connected, the service's CPU time (user and
+// system, from /proc/<pid>/stat) as a share of one core, and its resident
+// memory beside the memory budget.
 // Targets, open loop: N = 200 at 60 a second, every delivery made, under half
 // a core; 200 idle players under 2% of a core; 1000 at 5 a second all served.
 // Lockstep at twice that rate: the service degrades (a slow receiver gets the
@@ -52,6 +54,26 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMemoryBudgetBytes = 256.0 * 1024 * 1024;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The clock that updates carry, in whole milliseconds.
+const Clock::time_point kEpoch = Clock::now();
+int64_t epoch_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kEpoch).count();
+}
+
+// How late deliveries came: a count per millisecond, the last for anything later.
+using Lateness = std::vector<uint64_t>;
+constexpr size_t kLatenessBuckets = 2000;
+
+double percentile(const Lateness& l, double share) {
+  uint64_t total = 0;
+  for (uint64_t n : l) total += n;
+  uint64_t seen = 0;
+  for (size_t ms = 0; ms < l.size(); ++ms)
+    if ((seen += l[ms]) > 0 && static_cast<double>(seen) >= share * static_cast<double>(total))
+      return static_cast<double>(ms);
+  return 0;
+}
 
 // The service binary as a child process, with its port read from its first line.
 struct ServiceProcess {
@@ -126,6 +148,7 @@ struct Player {
   bool closed = false;
   int joins = 0;
   uint64_t deliveries = 0;
+  Lateness late = Lateness(kLatenessBuckets, 0);
   Clock::time_point next;  // its next update
   uint64_t step = 0;
 };
@@ -156,6 +179,12 @@ void take_received(Player& p) {
   wire::cut_frames(p.in, [&p](plat::Buffer& b, const wire::Frame& f) {
     if (f.id >= 190 && f.id <= 253) {
       ++p.deliveries;
+      b.read_u8();  // the sender's PlayerIndex
+      kiv::sync::Position4D pos;
+      if (kiv::sync::read_compact4d(b, f.end, f.id - kiv::sync::kCompact4DBase, pos)) {
+        const int64_t ms = std::max<int64_t>(0, epoch_ms() - static_cast<int64_t>(pos.x));
+        ++p.late[std::min<size_t>(static_cast<size_t>(ms), kLatenessBuckets - 1)];
+      }
     } else if (f.id == 2) {
       p.logged_in = b.read_u8() == 1;
     } else if (f.id == 5) {
@@ -167,10 +196,11 @@ void take_received(Player& p) {
   });
 }
 
+// The update's x is its send time; y, speed and direction change as a walk would.
 void send_position(Player& p, size_t k) {
   const double a = (static_cast<double>(p.step++) + static_cast<double>(k)) * 0.05;
   plat::Buffer body;
-  const int m = kiv::sync::XServer_write4d(body, kiv::sync::kChangedAll, 500 + 300 * std::cos(a),
+  const int m = kiv::sync::XServer_write4d(body, kiv::sync::kChangedAll, static_cast<double>(epoch_ms()),
                                            -2000 + 300 * std::sin(a), 4, std::fmod(a * 57.3, 360));
   frame(p, static_cast<uint8_t>(kiv::sync::kCompact4DBase + m), body);
 }
@@ -256,22 +286,29 @@ void relay_load(benchmark::State& state, Schedule schedule) {
 
   for (auto _ : state) {
     uint64_t before = 0;
-    for (const auto& p : players) before += p->deliveries;
+    for (const auto& p : players) {
+      before += p->deliveries;
+      std::fill(p->late.begin(), p->late.end(), 0);
+    }
     const double cpu_before = service.cpu_seconds();
     const auto start = Clock::now();
     run(players, rate, 5);
     const double wall = seconds_since(start);
     uint64_t after = 0;
     int connected = 0;
+    Lateness late(kLatenessBuckets, 0);
     for (const auto& p : players) {
       after += p->deliveries;
       connected += !p->closed;
+      for (size_t ms = 0; ms < kLatenessBuckets; ++ms) late[ms] += p->late[ms];
     }
     const double owed = n * (n - 1) * rate;
     const double delivered = static_cast<double>(after - before) / wall;
     state.counters["deliveries_per_s"] = delivered;
     state.counters["owed_per_s"] = owed;
     state.counters["delivered_share"] = owed > 0 ? delivered / owed : 1;
+    state.counters["late_ms_p50"] = percentile(late, 0.5);
+    state.counters["late_ms_p99"] = percentile(late, 0.99);
     state.counters["players_connected"] = connected;
     state.counters["service_cpu_share"] = (service.cpu_seconds() - cpu_before) / wall;
     state.counters["service_rss_mib"] = service.rss_bytes() / (1024 * 1024);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/sync/position_codec.h"
 #include "client/wire/caches.h"
 #include "client/wire/framing.h"
 #include "client/wire/values.h"
@@ -60,6 +61,11 @@ struct Outgoing {
     caches.XServer_writevariable(body, stream, id == kGlobal ? 1 : 0, name, plat::Value(text), 0.01);
     frame(id, body);
   }
+  void position(double x, double y) {
+    plat::Buffer body;
+    const int m = kiv::sync::XServer_write4d(body, kiv::sync::kChangedAll, x, y, 2, 90);
+    frame(static_cast<uint8_t>(kiv::sync::kCompact4DBase + m), body);
+  }
   // A peer message of one text value to the player.
   void peer_message(wire::PlayerId to, const std::string& text) {
     plat::Buffer body;
@@ -79,6 +85,7 @@ struct Incoming {
   std::map<uint8_t, size_t> counts;  // frames by MessageId
   std::vector<std::string> chat;
   size_t leaves = 0;  // players announced as gone
+  size_t positions = 0, positions_after_leave = 0;
 
   Incoming() { in.writer = wire::Writer::kService; }
 
@@ -96,6 +103,9 @@ struct Incoming {
         chat.push_back(wire::XServer_readstring(b));
       } else if (f.id == 5) {
         leaves += b.read_u8() == 1;
+      } else if (f.id >= kiv::sync::kCompact4DBase && f.id <= 253) {
+        ++positions;
+        positions_after_leave += leaves > 0;
       }
     });
   }
@@ -254,6 +264,30 @@ TEST_F(ServiceLoopTest, ThePendingLimitHoldsAsOutputIsQueued) {
     bye.frame(kLogout, plat::Buffer());
     ASSERT_TRUE(feed(sender, bye));
     EXPECT_TRUE(fresh_pair_chats("Guest_ann" + tag, "Guest_bob" + tag));
+    for (int id : service.connections()) service.close(id);
+  }
+}
+
+// The positions of one wake-up are relayed together at its end: each still
+// reaches the others, and none of a player that left meanwhile follows its
+// leave.
+TEST_F(ServiceLoopTest, PositionsOfAWakeUpReachTheOthersNoneAfterALeave) {
+  struct Case {
+    bool logs_out;  // after its positions, in the same bytes
+    size_t positions;
+  };
+  for (const Case& c : {Case{false, 3}, Case{true, 0}}) {
+    SCOPED_TRACE(c.logs_out);
+    const int ann = guest("Guest_ann"), bob = guest("Guest_bob");
+    Outgoing walk;
+    for (int i = 0; i < 3; ++i) walk.position(10 * i, 5);
+    if (c.logs_out) walk.frame(kLogout, plat::Buffer());
+    ASSERT_TRUE(feed(ann, walk));
+    Incoming got;
+    got.take(service.connection(bob)->out.data(), service.connection(bob)->out.tell());
+    EXPECT_EQ(got.positions, c.positions);
+    EXPECT_EQ(got.leaves, c.logs_out ? 1u : 0u);
+    EXPECT_EQ(got.positions_after_leave, 0u);
     for (int id : service.connections()) service.close(id);
   }
 }

@@ -5,6 +5,10 @@
 // caught up. The service keeps the last of each, so a player who logs in
 // later is told them.
 //
+// The positions of one wake-up are relayed together, receiver by receiver:
+// each receiver's caches and output are then written once for all of them,
+// not once per sender, which is most of the work with many players.
+//
 // What any message of a sender makes the service queue for the others is
 // counted here too, and a sender past its share of relayed bytes a second is
 // not heard until its share has drained: a client flooding another cannot
@@ -25,6 +29,9 @@ namespace {
 constexpr size_t kMaxKeptVariables = 4096;
 constexpr uint8_t kVariable = 3;
 constexpr uint8_t kPingAnswer = 100, kLogout = 255;
+// A batch of positions goes out at this size at the latest, so the bytes a
+// sender relays are counted (and capped) while it still sends.
+constexpr size_t kBatchedPositions = 256;
 
 }  // namespace
 
@@ -70,17 +77,35 @@ void LocalService::relay_position(Connection& c, uint8_t id, plat::Buffer& p, si
   c.y = pos.y;
   c.speed = pos.speed;
   c.direction = pos.direction;
+  PositionBatch& b = positions_;
+  b.items.push_back({&c, c.player_id, id, b.bytes.size(), end - start});
+  b.bytes.insert(b.bytes.end(), p.data() + start, p.data() + end);
+  if (b.items.size() >= kBatchedPositions) relay_positions();
+}
+
+void LocalService::relay_positions() {
+  PositionBatch& b = positions_;
+  if (b.items.empty()) return;
+  Connection* const handled = relaying_;
   for (Connection* o : players_) {
-    if (o == &c || o->dropped) continue;
-    // Once anything is held for a client, later positions wait too, so none
-    // overtakes an older one.
-    if (o->held.empty() && o->out.tell() < kSlowReceiverBytes) {
-      write_position(*o, c.player_id, id, p.data() + start, end - start);
-    } else if (std::find(o->held.begin(), o->held.end(), &c) == o->held.end()) {
-      o->held.push_back(&c);
-      list_for_flush(*o);
+    for (const PositionBatch::Item& item : b.items) {
+      if (o->dropped) break;
+      // A sender that left (or logged in anew) since: its leave went out already.
+      if (item.from == o || !item.from->logged_in || item.from->player_id != item.player) continue;
+      // Once anything is held for a client, later positions wait too, so none
+      // overtakes an older one.
+      if (o->held.empty() && o->out.tell() < kSlowReceiverBytes) {
+        relaying_ = item.from;
+        write_position(*o, item.player, item.id, b.bytes.data() + item.at, item.n);
+      } else if (std::find(o->held.begin(), o->held.end(), item.from) == o->held.end()) {
+        o->held.push_back(item.from);
+        list_for_flush(*o);
+      }
     }
   }
+  relaying_ = handled;
+  b.items.clear();
+  b.bytes.clear();
 }
 
 void LocalService::write_position(Connection& to, wire::PlayerId from, uint8_t id, const uint8_t* fields,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kiv::local {
 
@@ -18,6 +19,19 @@ struct RelayMeter {
   double level = 0;        // bytes
   int64_t drained_ms = 0;  // when the level was last drained
   int64_t logged_ms = -1;  // when a dropped message was last logged; -1 never
+};
+
+// Positions received and not yet relayed, each with the bytes of its fields.
+struct Connection;
+struct PositionBatch {
+  struct Item {
+    Connection* from;
+    uint64_t player;  // the sender's login when it sent it
+    uint8_t id;       // the Compact4D message
+    size_t at, n;     // its fields in `bytes`
+  };
+  std::vector<Item> items;
+  std::vector<uint8_t> bytes;
 };
 
 // A client with this many bytes still to take is slow: positions for it are

@@ -103,6 +103,7 @@ void LocalService::ping(int id) {
 }
 
 void LocalService::close(int id) {
+  relay_positions();  // none may point at it
   if (Connection* c = connection(id)) handle_logout(*c);
   conns_.erase(id);
 }
@@ -119,6 +120,7 @@ void LocalService::poll() {
     if (c && !c->dropped && !read(*c)) drop(*c, "");
   }
   readable_.clear();
+  relay_positions();
   run_timers(now_ms());
   close_dropped();
   flush_waiting();
@@ -249,7 +251,9 @@ int LocalService::attach() {
 bool LocalService::feed(int id, const uint8_t* data, size_t n) {
   Connection* c = connection(id);
   if (!c) return false;
-  if (!c->dropped && take(*c, data, n) && !c->dropped) return true;
+  const bool ok = !c->dropped && take(*c, data, n) && !c->dropped;
+  relay_positions();
+  if (ok) return true;
   close(id);
   return false;
 }

@@ -242,6 +242,8 @@ class LocalService {
   void handle_logout(Connection& c);
   void relay_variable(Connection& c, plat::Buffer& p);
   void relay_position(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  // Relays the positions received since the last call (relay.cpp).
+  void relay_positions();
   // Frames a position of `from` for `to`, straight into its output.
   void write_position(Connection& to, wire::PlayerId from, uint8_t id, const uint8_t* fields, size_t n);
   // Sends the held positions once the client has taken what waited.
@@ -272,6 +274,7 @@ class LocalService {
   std::vector<int> to_flush_;       // connections with output or held positions
   std::vector<int> dropped_;        // marked dropped, to close at the end of the poll
   Connection* relaying_ = nullptr;  // the sender whose frame is handled now
+  PositionBatch positions_;         // received, not yet relayed (relay.cpp)
   int64_t last_wake_ms_ = 0;        // when wait() last returned (the steady clock)
   // The listener and every socket in one epoll set, each by its connection
   // id (the listener 0), so a wake-up costs what is ready, not the number
