@@ -98,6 +98,9 @@ TEST_F(AbuseTest, FramesPastTheLimitDropTheirConnection) {
 TEST_F(AbuseTest, AClientThatNeverReadsIsDroppedWhileOthersChat) {
   service.record_received = false;  // as a running service: no history
   service.limits.max_pending_bytes = 256 * 1024;
+  // Ann's lines come far faster than one sender may have relayed, so that the
+  // sink fills soon; the cap on relayed bytes is tested on its own.
+  service.limits.max_relay_bytes_per_second = size_t{1} << 30;
   Game* ann = add_game<Game>("Guest_ann");
   Game* bob = add_game<Game>("Guest_bob");
   RawClient sink(service.port());

@@ -121,8 +121,7 @@ bool LocalService::take_definition(Connection& c, uint8_t id, plat::Buffer& p) {
       why = "the service holds " + std::to_string(held_bytes()) + " bytes, the memory budget is " +
             std::to_string(limits.memory_budget_bytes);
     if (!why.empty()) {
-      log("dropped connection " + std::to_string(c.id) + ": " + why);
-      c.drop = true;
+      drop(c, why);
       return false;
     }
   }

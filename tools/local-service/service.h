@@ -5,8 +5,16 @@
 // side) have a real peer; tests may have it keep what each connection sent.
 // poll() does all the work; call it between client frames, or after wait().
 //
+// Output is only ever queued, never sent, while messages are handled: every
+// frame towards a connection goes through one place (queue), which checks the
+// pending limit and counts what a sender has relayed. A connection past a
+// limit is marked dropped there and closed at the end of the poll, never
+// inside a walk over the connections or the players.
+//
 // To teach it a message: add a case to LocalService::handle (one switch over
 // the MessageId, with the per-connection record at hand).
+#include <sys/epoll.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +29,7 @@
 #include "tools/local-service/blocks.h"
 #include "tools/local-service/budget.h"
 #include "tools/local-service/lists.h"
+#include "tools/local-service/relay.h"
 #include "tools/local-service/rights.h"
 #include "tools/local-service/shared_state.h"
 
@@ -63,13 +72,20 @@ struct Connection {
   ListsConn lists;    // scores, friends, sessions, teams, versus, peer messages, admin
   BlocksConn blocks;  // data blocks, remote commands, update, location
   RightsConn rights;  // what it sent before its login (rights.cpp)
-  // What it holds against its caps and the memory budget (budget.h), and
-  // whether the service drops it once this read is handled.
+  // What it holds against its caps and the memory budget (budget.h).
   size_t name_cache_bytes = 0;
   size_t registrations = 0;
   size_t variable_bytes = 0;    // of `vars`
   bool variables_full = false;  // its variables reached their caps (logged once per login)
-  bool drop = false;
+
+  // The network loop's record of it (service.cpp). Past a limit, or with its
+  // socket gone, it is dropped: nothing more is queued for it or read from
+  // it, and it is closed at the next poll.
+  bool dropped = false;
+  bool flush_listed = false;  // in the service's list of connections with output to send
+  bool blocked = false;       // its socket took not all that waited: sent again once writable
+  bool writable = false;      // the last socket poll found room to send
+  RelayMeter relay;           // what it had relayed to others lately (relay.h)
 };
 
 // A registered account: the two digests a password login must match.
@@ -86,7 +102,8 @@ struct ServiceLimits {
   // above the longest message the protocol needs (an instance sync of 14
   // variables with names and texts of 65535 bytes is under 2 MiB).
   size_t max_frame_bytes = size_t{4} << 20;
-  // Bytes waiting for a client that does not read; past it the client is dropped.
+  // Bytes waiting for a client that does not read; a client that a frame
+  // would take past it is dropped at once.
   size_t max_pending_bytes = size_t{4} << 20;
   // Open connections; past it a new one is closed at once.
   size_t max_connections = 128;
@@ -131,6 +148,15 @@ struct ServiceLimits {
   size_t max_game_block_bytes = size_t{16} << 20;
   size_t max_blocks = 4096;
   size_t max_all_block_bytes = size_t{64} << 20;
+  // Bytes a second that one sender's messages may have queued for the other
+  // connections (positions, variables, chat, peer messages, instance syncs);
+  // past it the sender's messages are dropped, so no sender can fill another
+  // client's pending bytes. A player of a full service (128 connections) at
+  // 60 positions a second relays about 0.1 MiB a second (127 x 60 x some 14
+  // bytes), twenty times inside it; and it is half the pending limit, so a
+  // reader that falls a second behind is not dropped for what one sender had
+  // relayed.
+  size_t max_relay_bytes_per_second = size_t{2} << 20;
 };
 
 class LocalService {
@@ -152,17 +178,24 @@ class LocalService {
   bool listen(int port = 25500);
   int port() const { return listener_.port(); }
 
-  // Accepts waiting clients, reads and handles what arrived, sends pings when
-  // due, sends what is waiting and drops clients past a limit.
+  // Accepts waiting clients, reads and handles what arrived on the sockets
+  // that have bytes, sends pings when due, closes the connections dropped
+  // meanwhile, then sends what waits. It uses what the last wait() found, or
+  // asks the sockets itself (without waiting) when no wait() came before.
   void poll();
   // Waits until a socket has work (a client to accept, bytes to read, room to
-  // send what waits) or timeout_ms pass; a burst of work is served at once.
+  // send what waits) or timeout_ms pass, and keeps what it found for poll().
+  // A busy service wakes at most once per gather_ms: work that comes sooner
+  // is gathered, so one poll reads many clients and each client's output
+  // leaves in one write.
   void wait(int timeout_ms);
+  int gather_ms = 8;
 
   // Test API.
   std::vector<int> connections() const;
   Connection* connection(int id);
-  // Frames a message towards a connection; it leaves at the next poll.
+  // Frames a message towards a connection; it leaves at the next poll. A
+  // connection that it would take past the pending limit is dropped instead.
   void send(int id, uint8_t message, const plat::Buffer& body);
   void send(int id, uint8_t message);
   void send(Connection& c, uint8_t message, const plat::Buffer& body);
@@ -181,7 +214,8 @@ class LocalService {
   size_t login_burst_bound() const;
   std::string unsound_limits() const;
   // Sends every list that changed since the last call once to each player of
-  // its game: the session lists and the highscore lists. poll() calls it last.
+  // its game: the session lists and the highscore lists. poll() calls it once
+  // all input is handled.
   void publish_changes();
   // Sends a ping now (message 100, or 101 above 765 ms).
   void ping(int id);
@@ -277,22 +311,46 @@ class LocalService {
 
  private:
   friend HeldBytes measure_held(const LocalService& s);
-  // Ends a connection: its login, then what it holds (budget.cpp).
+  // Ends a connection: its login, then what it holds (budget.cpp). Every
+  // close goes through it, so the budget is credited whatever ended it.
   void end_connection(Connection& c);
-  // Takes a name definition within the connection's cap; false drops the connection.
+  // Takes a name definition within the connection's cap; past it the
+  // connection is dropped.
   bool take_definition(Connection& c, uint8_t id, plat::Buffer& p);
   void accept_new();
+  // Polls the sockets, keeping the readable ones for poll().
+  void poll_sockets(int timeout_ms);
+  // Has the socket poll report room to send on the connection's socket, or not.
+  void watch_writable(Connection& c, bool on);
   bool read(Connection& c);
   bool take(Connection& c, const uint8_t* data, size_t n);
-  bool within_limits(Connection& c, int64_t now);
+  // The handshake time-out and the pings, for every connection.
+  void run_timers(int64_t now);
+  // Marks a connection dropped (with a log line when `why` is not empty) and
+  // lets go of what waits for it; its frames after this are passed over.
+  void drop(Connection& c, const std::string& why);
+  // Ends and closes the dropped connections (end_connection); what their
+  // logouts send may drop more, which go too.
+  void close_dropped();
   void handle(Connection& c, uint8_t id, plat::Buffer& payload, size_t end);
+  // Appends a frame to the connection's output, or drops it at the pending
+  // limit; counts the bytes for the sender being handled (relay.cpp).
+  bool queue(Connection& to, uint8_t id, const plat::Buffer& body);
+  // Whether the sender's message is refused for what it relayed lately (relay.cpp).
+  bool throttled(Connection& c, uint8_t id, int64_t now);
+  void list_for_flush(Connection& c);
+  void flush_waiting();
   bool flush(Connection& c);
+  // Lets go of a buffer grown by a burst once it is empty.
+  void shrink_buffers(Connection& c);
   void handle_login(Connection& c, plat::Buffer& p);
   void handle_register(Connection& c, plat::Buffer& p);
   void handle_account_query(Connection& c, plat::Buffer& p);
   void handle_logout(Connection& c);
   void relay_variable(Connection& c, plat::Buffer& p);
   void relay_position(Connection& c, uint8_t id, plat::Buffer& p, size_t end);
+  // Relays the positions received since the last call (relay.cpp).
+  void relay_positions();
   // Frames a position of `from` for `to`, straight into its output.
   void write_position(Connection& to, wire::PlayerId from, uint8_t id, const uint8_t* fields, size_t n);
   // Sends the held positions once the client has taken what waited.
@@ -315,6 +373,28 @@ class LocalService {
   plat::TcpListener listener_;
   std::map<int, Connection> conns_;
   int next_id_ = 1;
+  // The loop's work lists, by connection id (a closed connection's id stays
+  // unknown for good, so a stale entry is skipped).
+  std::vector<int> readable_;       // what the last socket poll found bytes or an end on
+  bool listener_ready_ = false;     // ... and whether a client waits to be accepted
+  bool polled_ = false;             // wait() polled the sockets since the last poll()
+  std::vector<int> to_flush_;       // connections with output or held positions
+  std::vector<int> dropped_;        // marked dropped, to close at the end of the poll
+  Connection* relaying_ = nullptr;  // the sender whose frame is handled now
+  PositionBatch positions_;         // received, not yet relayed (relay.cpp)
+  int64_t last_wake_ms_ = 0;        // when wait() last returned (the steady clock)
+  // The listener and every socket in one epoll set, each by its connection
+  // id (the listener 0), so a wake-up costs what is ready, not the number
+  // of connections.
+  struct EventSet {
+    int fd = -1;
+    EventSet();
+    ~EventSet();
+    EventSet(const EventSet&) = delete;
+    EventSet& operator=(const EventSet&) = delete;
+  };
+  EventSet events_;
+  std::vector<epoll_event> ready_;  // what epoll_wait returns
 };
 
 }  // namespace kiv::local

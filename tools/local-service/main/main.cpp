@@ -5,12 +5,12 @@
 // every game starts with are --highscore-list ID:TITLE, --achievement
 // ID:SHORT:TEXT and --statistic ID:SHORT:TEXT, each repeatable (none by
 // default); the limits are --max-frame-bytes N, --max-pending-bytes N,
-// --max-connections N and --handshake-timeout-ms N, then the memory budget
-// and the caps within it (the bytes held for a login among them),
-// --memory-budget-bytes N and the --max-... flags of kCaps (see ServiceLimits
-// for their defaults). Limits under which a login
-// could receive more than a quarter of the pending limit are refused at
-// start-up with one line saying so.
+// --max-connections N, --handshake-timeout-ms N and
+// --max-relay-bytes-per-second N, then the memory budget and the caps within
+// it (the bytes held for a login among them), --memory-budget-bytes N and the
+// --max-... flags of kCaps (see ServiceLimits for their defaults). Limits
+// under which a login could receive more than a quarter of the pending limit
+// are refused at start-up with one line saying so.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +91,8 @@ int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--admin NAME]... [--highscore-list ID:TITLE]... "
                "[--achievement ID:SHORT:TEXT]... [--statistic ID:SHORT:TEXT]... [--max-frame-bytes N] "
-               "[--max-pending-bytes N] [--max-connections N] [--handshake-timeout-ms N]",
+               "[--max-pending-bytes N] [--max-connections N] [--handshake-timeout-ms N] "
+               "[--max-relay-bytes-per-second N]",
                program);
   for (const Cap& cap : kCaps) std::fprintf(stderr, " [%s N]", cap.flag);
   std::fprintf(stderr, "\n");
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
       ok = parse_count(v, 1, limits.max_connections);
     } else if (a == "--handshake-timeout-ms") {
       ok = parse_count(v, 1, limits.handshake_timeout_ms);
+    } else if (a == "--max-relay-bytes-per-second") {
+      ok = parse_count(v, 1, limits.max_relay_bytes_per_second);
     } else {
       for (const Cap& cap : kCaps)
         if (a == cap.flag) ok = parse_count(v, cap.min, limits.*cap.field);
@@ -152,8 +155,9 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on 127.0.0.1:%d\n", service.port());
   std::fflush(stdout);
-  // Waits on the sockets, so a burst of work is served at once; the short
-  // time-out keeps pings and the handshake time-out on time.
+  // Waits on the sockets, so a burst of work is served at once (and gathered
+  // while busy, see LocalService::gather_ms); the short time-out keeps pings
+  // and the handshake time-out on time.
   for (;;) {
     service.wait(10);
     service.poll();
