@@ -100,16 +100,16 @@ void PrintTo(const AbuseCase& c, std::ostream* os) { *os << c.name; }
 
 class BudgetTest : public itest::LocalServiceTest, public testing::WithParamInterface<AbuseCase> {
  public:
+  using LocalServiceTest::expect_held_as_stored;
   using LocalServiceTest::run_until;
   using LocalServiceTest::service;
-  using LocalServiceTest::expect_held_as_stored;
   std::vector<std::unique_ptr<Peer>> peers;
 
   void SetUp() override {
     LocalServiceTest::SetUp();
     service.record_received = false;  // as the program runs: no history
     if (!GetParam().default_limits) {
-      service.limits.memory_budget_bytes = size_t{1} << 20;
+      service.limits.memory_budget_bytes = service.limits.max_buffered_bytes + (size_t{1} << 20);
       service.limits.max_pending_bytes = size_t{512} << 10;
       service.limits.max_connections = 32;
     }
@@ -382,7 +382,8 @@ const AbuseCase kCases[] = {
            EXPECT_EQ(g.client->kiv_global_exists("g2"), 0);
          }},
     {.name = "ValuesPastTheMemoryBudget",
-     .setup = [](LocalService& s) { s.limits.memory_budget_bytes = 48 << 10; },
+     .setup =
+         [](LocalService& s) { s.limits.memory_budget_bytes = s.limits.max_buffered_bytes + (48 << 10); },
      .abuse =
          [](BudgetTest& t) {
            Peer& a = t.connect("Guest_a");
@@ -644,6 +645,12 @@ TEST(ServiceLimits, TheDefaultsAreSoundAndOthersAreNamed) {
       {"a block past a quarter of the pending limit",
        [](kiv::local::ServiceLimits& l) { l.max_block_bytes = 2 << 20; },
        "unsound limits: a data block of --max-block-bytes (2097152)"},
+      {"buffers' share under one connection's frame and pending bytes",
+       [](kiv::local::ServiceLimits& l) { l.max_buffered_bytes = 6 << 20; },
+       "unsound limits: --max-buffered-bytes (6291456) must hold"},
+      {"buffers' share as large as the budget",
+       [](kiv::local::ServiceLimits& l) { l.memory_budget_bytes = l.max_buffered_bytes; },
+       "unsound limits: --max-buffered-bytes (134217728) must hold"},
   };
   for (const Case& k : cases) {
     LocalService service;

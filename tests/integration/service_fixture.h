@@ -123,13 +123,21 @@ class LocalServiceTest : public testing::Test {
     expect_held_as_stored();
   }
 
-  // What the budget counts is within its limit and is what the stores hold.
+  // What the budget counts is within its limit and is what the stores hold;
+  // the running count of the connections' buffers is within their share and
+  // is what they hold.
   void expect_held_as_stored() {
     EXPECT_LE(service.held_bytes(), service.limits.memory_budget_bytes);
     const kiv::local::HeldBytes measured = kiv::local::measure_held(service);
     for (size_t k = 0; k < measured.by_kind.size(); ++k)
       EXPECT_EQ(service.budget.held.by_kind[k], measured.by_kind[k])
           << kiv::local::held_name(static_cast<kiv::local::Held>(k));
+    EXPECT_LE(service.buffers_counted(), service.limits.max_buffered_bytes);
+    EXPECT_LE(service.held_bytes() + service.buffers_counted(), service.limits.memory_budget_bytes);
+    EXPECT_EQ(service.buffers_counted(), kiv::local::measure_buffers(service));
+    if (service.connections().empty()) {
+      EXPECT_EQ(service.buffers_counted(), 0u);
+    }
   }
 
   // Stops the service and starts a new one on the same port, as a restarted

@@ -1,8 +1,9 @@
 // The local service's network loop: the pending limit holds as output is
 // queued, whatever one message makes the service send; a sender flooding a
 // reader is throttled, not its reader dropped; the program's loop (wait, then
-// poll) serves clients; and a connection's buffers give memory back after a
-// burst.
+// poll) serves clients; a connection's buffers give memory back after a
+// burst; and all connections' buffers together stay within their share of the
+// memory budget.
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -462,6 +463,95 @@ TEST_F(ServiceLoopTest, BuffersGiveMemoryBackAfterABurst) {
   EXPECT_LE(from->in.rr.size(), kSmall);
   EXPECT_LE(from->in.rb.size(), kSmall);
   EXPECT_LE(to->out.size(), kSmall);
+}
+
+// However many connections send, the buffers of all of them stay within their
+// share of the memory budget: when they would pass it, the connection holding
+// the most is dropped, one line each, and the service goes on serving the
+// others. Each case fills the buffers one way: frames announced large and
+// trickled in, or readers that never read while two players chat.
+TEST_F(ServiceLoopTest, TheConnectionsBuffersStayWithinTheirShare) {
+  constexpr size_t kShare = 8 << 20;
+  service.limits.max_buffered_bytes = kShare;
+  service.limits.max_frame_bytes = service.limits.max_pending_bytes = 1 << 20;
+  service.limits.max_relay_bytes_per_second = size_t{1} << 30;  // the chat is not throttled here
+  constexpr int kConnections = 40;
+  const std::regex shed(
+      "dropped connection [0-9]+: it holds the most buffered bytes \\([0-9]+\\), and the "
+      "connections' buffers would pass their share of the memory budget \\(8388608\\)");
+  auto within_share = [&] {
+    EXPECT_LE(service.buffered_bytes(), kShare);
+    return service.buffered_bytes() <= kShare;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> fill;
+  };
+  const Case cases[] = {
+      {"frames of 1 MiB announced and trickled in, 64 KiB at a time",
+       [&] {
+         plat::Buffer body((1 << 20) - 16);
+         body.seek(body.size());
+         Outgoing big;
+         big.frame(kChat, body);
+         std::vector<int> ids;
+         for (int i = 0; i < kConnections; ++i) {
+           ids.push_back(service.attach());
+           Outgoing o;
+           o.request();
+           feed(ids.back(), o);
+         }
+         for (size_t at = 0; at < (600 << 10); at += 64 << 10)
+           for (int id : ids) {
+             if (service.connection(id)) service.feed(id, big.stream.data() + at, 64 << 10);
+             if (!within_share()) return;
+           }
+       }},
+      {"readers that never read while two players chat",
+       [&] {
+         for (int i = 0; i < kConnections; ++i) guest(numbered("Guest_quiet", i));
+         RawClient ann(service.port()), bob(service.port());
+         ann.request();
+         ann.guest_login("Guest_ann");
+         bob.request();
+         bob.guest_login("Guest_bob");
+         Incoming heard;
+         ASSERT_TRUE(run_until([&] {
+           service.poll();
+           heard.read(bob);
+           return player("Guest_ann") && player("Guest_bob");
+         }));
+         constexpr int kLines = 60;
+         for (int i = 0; i < kLines; ++i) {
+           Outgoing line;
+           line.chat(numbered("line ", i) + std::string(16000, 'c'));
+           ann.send(line.stream);
+           ASSERT_TRUE(run_until([&] {
+             service.poll();
+             heard.read(bob);
+             return heard.chat.size() == static_cast<size_t>(i) + 1;
+           }));
+           if (!within_share()) return;
+         }
+         EXPECT_EQ(heard.chat.size(), size_t{kLines});
+         EXPECT_NE(player("Guest_ann"), nullptr);
+         EXPECT_NE(player("Guest_bob"), nullptr);
+       }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t lines = service_log.size();
+    c.fill();
+    service.poll();
+    EXPECT_TRUE(within_share());
+    const size_t shed_lines = std::count_if(service_log.begin() + static_cast<long>(lines), service_log.end(),
+                                            [&](const std::string& l) { return std::regex_match(l, shed); });
+    EXPECT_GT(shed_lines, 0u);
+    const std::string tag = std::to_string(++round);
+    EXPECT_TRUE(fresh_pair_chats("Guest_fresh_a" + tag, "Guest_fresh_b" + tag));
+    for (int id : service.connections()) service.close(id);
+  }
 }
 
 }  // namespace

@@ -530,14 +530,15 @@ TEST_F(RightsTest, ASyncTheServiceCannotTrackIsNotRelayed) {
   Game* ann = join("Guest_ann");
   Game* bob = join("Guest_bob");
   ASSERT_TRUE(heard_from(ann, bob));
-  service.limits.memory_budget_bytes = service.held_bytes() + kiv::local::kEntryCost - 1;
+  service.limits.memory_budget_bytes =
+      service.limits.max_buffered_bytes + service.held_bytes() + kiv::local::kEntryCost - 1;
   const double refused = sync_thing(ann);
   ASSERT_TRUE(heard_from(ann, bob));
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_TRUE(bob->things(refused).empty());
   EXPECT_EQ(log_lines_with("refused an instance sync from connection"), 1u);
 
-  service.limits.memory_budget_bytes = size_t{1} << 20;
+  service.limits.memory_budget_bytes = service.limits.max_buffered_bytes + (size_t{1} << 20);
   const double kept = sync_thing(ann);
   ASSERT_TRUE(run_until([&] { return bob->things(kept).size() == 1; }));
   ann->client->kiv_logout();

@@ -287,7 +287,7 @@ void LocalService::keep_player_variable(Connection& c, const std::string& name, 
   const bool fits = (!added || c.vars.size() < limits.max_player_variables) &&
                     c.variable_bytes - old + bytes <= limits.max_player_variable_bytes;
   const size_t more = bytes + (added ? kEntryCost : 0);
-  if (!fits || (more > old && !budget.fits(more - old, limits.memory_budget_bytes))) {
+  if (!fits || (more > old && !budget.fits(more - old, limits.stored_budget_bytes()))) {
     // Relayed all the same; only a later login misses it. Said once per login.
     if (!c.variables_full)
       log("connection " + std::to_string(c.id) + ": its variables reach their limits (" +

@@ -82,10 +82,11 @@ void LocalService::refuse(Connection& c, const std::string& what, const std::str
 }
 
 bool LocalService::fits_budget(Connection& c, size_t n, const std::string& what, const std::string& answer) {
-  if (budget.fits(n, limits.memory_budget_bytes)) return true;
+  if (budget.fits(n, limits.stored_budget_bytes())) return true;
   refuse(c, what,
          "the service holds " + std::to_string(held_bytes()) + " bytes, " + std::to_string(n) +
-             " more pass the memory budget of " + std::to_string(limits.memory_budget_bytes),
+             " more pass the memory budget of " + std::to_string(limits.stored_budget_bytes()) +
+             " for what is stored",
          answer);
   return false;
 }
@@ -117,9 +118,9 @@ bool LocalService::take_definition(Connection& c, uint8_t id, plat::Buffer& p) {
     if (after > limits.max_name_cache_bytes)
       why = "its name caches would hold " + std::to_string(after) + " bytes, the limit is " +
             std::to_string(limits.max_name_cache_bytes);
-    else if (length > old && !budget.fits(length - old, limits.memory_budget_bytes))
-      why = "the service holds " + std::to_string(held_bytes()) + " bytes, the memory budget is " +
-            std::to_string(limits.memory_budget_bytes);
+    else if (length > old && !budget.fits(length - old, limits.stored_budget_bytes()))
+      why = "the service holds " + std::to_string(held_bytes()) +
+            " bytes, the memory budget for what is stored is " + std::to_string(limits.stored_budget_bytes());
     if (!why.empty()) {
       drop(c, why);
       return false;
@@ -146,9 +147,71 @@ bool LocalService::key_fits(Connection& c, const std::string& name, const std::s
 // them costs a name sent once more in full.
 void LocalService::trim_send_caches() {
   constexpr size_t kMaxSeen = 256;
-  for (auto& [id, c] : conns_)
+  for (auto& [id, c] : conns_) {
     for (wire::NameCache& cache : c.caches.names)
       if (cache.seen.size() > kMaxSeen) cache.seen.clear();
+    count_buffers(c);
+  }
+}
+
+size_t connection_buffers(const Connection& c, const ServiceLimits& limits) {
+  // An entry's hash node and its key beyond the name; a player's id and slot.
+  constexpr size_t kNameEntry = 80, kPlayerEntry = 48;
+  size_t names = 0;
+  for (const wire::NameCache& cache : c.caches.names) names += cache.send.size() + cache.seen.size();
+  return c.in.rr.size() + c.in.rb.size() + c.out.size() + names * (kNameEntry + limits.max_key_bytes) +
+         c.caches.players.send.size() * kPlayerEntry;
+}
+
+size_t measure_buffers(const LocalService& s) {
+  size_t n = 0;
+  for (const auto& [id, c] : s.conns_)
+    if (!c.dropped) n += connection_buffers(c, s.limits);
+  return n;
+}
+
+// A dropped connection is out of the count: drop() lets go of its buffers.
+void LocalService::count_buffers(Connection& c) {
+  if (c.dropped) return;
+  const size_t now = connection_buffers(c, limits);
+  buffered_ = buffered_ - c.buffered + now;
+  c.buffered = now;
+  if (buffered_ > limits.max_buffered_bytes) fit_buffers(c, 0);
+}
+
+// The one holding the most is the slowest reader or the sender of the
+// largest frame in progress; a scan, but only when past the share.
+void LocalService::fit_buffers(Connection& c, size_t more) {
+  while (buffered_ + (c.dropped ? 0 : more) > limits.max_buffered_bytes) {
+    Connection* most = nullptr;
+    size_t most_bytes = 0;
+    for (auto& [id, o] : conns_) {
+      const size_t bytes = o.buffered + (&o == &c ? more : 0);
+      if (!o.dropped && bytes > most_bytes) {
+        most = &o;
+        most_bytes = bytes;
+      }
+    }
+    if (!most) return;
+    drop(*most, "it holds the most buffered bytes (" + std::to_string(most_bytes) +
+                    "), and the connections' buffers would pass their share of the memory budget (" +
+                    std::to_string(limits.max_buffered_bytes) + ")");
+  }
+}
+
+// Grown at once to its new size (twice the old, within `most`), so that the
+// buffer reserves no more than its size, which is what is counted.
+bool LocalService::grow_buffer(Connection& c, plat::Buffer& b, size_t more, size_t most) {
+  const size_t needed = b.tell() + more;
+  if (needed <= b.size()) return true;
+  const size_t size = std::max(needed, std::min(2 * b.size(), most));
+  fit_buffers(c, size - b.size());
+  if (c.dropped) return false;
+  plat::Buffer grown(size);
+  std::copy(b.data(), b.data() + b.tell(), grown.data());
+  grown.seek(b.tell());
+  b = std::move(grown);
+  return true;
 }
 
 HeldBytes measure_held(const LocalService& s) {
@@ -242,6 +305,14 @@ std::string LocalService::unsound_limits() const {
     return "unsound limits: a data block of --max-block-bytes (" + std::to_string(limits.max_block_bytes) +
            ") must stay under a quarter of --max-pending-bytes (" + std::to_string(limits.max_pending_bytes) +
            ") and under --max-frame-bytes (" + std::to_string(limits.max_frame_bytes) + ")";
+  // Room for one connection with a whole frame coming in and all its pending
+  // bytes, and for what is stored.
+  if (limits.max_buffered_bytes < limits.max_frame_bytes + limits.max_pending_bytes ||
+      limits.max_buffered_bytes >= limits.memory_budget_bytes)
+    return "unsound limits: --max-buffered-bytes (" + std::to_string(limits.max_buffered_bytes) +
+           ") must hold --max-frame-bytes and --max-pending-bytes together (" +
+           std::to_string(limits.max_frame_bytes + limits.max_pending_bytes) +
+           ") and stay under --memory-budget-bytes (" + std::to_string(limits.memory_budget_bytes) + ")";
   return {};
 }
 

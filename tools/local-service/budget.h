@@ -6,8 +6,9 @@
 // name caches, resource reports) is charged here when it is kept and credited
 // when it goes, so one total stays under one limit. A cost is the bytes of the
 // texts and blocks plus a fixed share per entry for its container, so that a
-// flood of empty entries costs too. Connection buffers are bounded by the
-// connection limits instead (README: the local service's worst case).
+// flood of empty entries costs too. This is the budget's stored share; the
+// connections' buffers have a share of their own, kept by a running count
+// (budget.cpp).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@
 namespace kiv::local {
 
 class LocalService;
+struct Connection;
+struct ServiceLimits;
 struct GameScores;
 struct ReportedResource;
 
@@ -55,8 +58,8 @@ struct HeldBytes {
   bool operator==(const HeldBytes&) const = default;
 };
 
-// What the service holds for its clients; the limit is the service's
-// `limits.memory_budget_bytes`, read at every check so it can be set at any time.
+// What the service stores for its clients; the limit is the service's
+// `limits.stored_budget_bytes()`, read at every check so it can be set at any time.
 struct MemoryBudget {
   HeldBytes held;
 
@@ -69,6 +72,14 @@ struct MemoryBudget {
 // What the stores really hold, walked entry by entry with the costs above: a
 // cross-check of the charges and credits (tests), and of no use per request.
 HeldBytes measure_held(const LocalService& s);
+
+// What a connection's buffers hold: the buffers of the bytes coming in and
+// waiting to go out by their sizes, and its send caches at the most an entry
+// can take (its node and a name of max_key_bytes, or a player's id).
+size_t connection_buffers(const Connection& c, const ServiceLimits& limits);
+// The same for every live (not dropped) connection: a cross-check of the
+// service's running count (tests).
+size_t measure_buffers(const LocalService& s);
 
 // What a game's record of lists holds from the service's own settings (titles, definitions).
 size_t owner_lists_bytes(const GameScores& g);

@@ -17,6 +17,8 @@ constexpr uint8_t kPing = 100;
 constexpr uint8_t kPingHigh = 101;
 // A buffer that a burst grew past this goes back to its first size once empty.
 constexpr size_t kKeptBufferBytes = size_t{16} << 10;
+// The most a FrameLength takes ahead of a frame.
+constexpr size_t kFramePrefix = 5;
 
 int64_t steady_ms() {
   using namespace std::chrono;
@@ -104,7 +106,10 @@ void LocalService::ping(int id) {
 
 void LocalService::close(int id) {
   relay_positions();  // none may point at it
-  if (Connection* c = connection(id)) end_connection(*c);
+  Connection* c = connection(id);
+  if (!c) return;
+  end_connection(*c);
+  buffered_ -= c->buffered;
   conns_.erase(id);
 }
 
@@ -223,7 +228,12 @@ bool LocalService::take(Connection& c, const uint8_t* data, size_t n) {
     return !too_long;
   };
   const int64_t now = now_ms();
+  // One byte more: the bytes are then received without the buffer growing again.
+  if (!grow_buffer(c, c.in.rr, n + 1, limits.max_frame_bytes + kFramePrefix + n + 1)) return false;
   wire::receive_bytes(c.in, data, n);
+  count_buffers(c);
+  Connection* const taken = taking_;
+  taking_ = &c;
   wire::cut_frames(c.in, [&](plat::Buffer& b, const wire::Frame& f) {
     // Once dropped, the rest of what it sent is passed over.
     if (!fits(f.length) || c.dropped || throttled(c, f.id, now)) return;
@@ -231,13 +241,19 @@ bool LocalService::take(Connection& c, const uint8_t* data, size_t n) {
     handle(c, f.id, b, f.end);
     relaying_ = nullptr;
   });
+  taking_ = taken;
   wire::FrameHeader h;
   if (!too_long && !c.in.u16_next && read_frame_length(c.in.rr.data(), c.in.rr.tell(), c.in.writer, h))
     fits(h.length);
-  shrink_buffers(c);
   if (too_long)
     drop(c, "it announced a frame of " + std::to_string(too_long) + " bytes, the limit is " +
                 std::to_string(limits.max_frame_bytes));
+  if (c.dropped) {
+    c.in.rr = c.in.rb = plat::Buffer();  // what drop() could not let go of while it was cut
+    return false;
+  }
+  shrink_buffers(c);
+  count_buffers(c);
   return !c.dropped;
 }
 
@@ -247,6 +263,7 @@ int LocalService::attach() {
   c.in.writer = wire::Writer::kClient;
   c.in.u16_next = true;
   c.opened_ms = c.last_ping_ms = now_ms();
+  count_buffers(c);
   return c.id;
 }
 
@@ -277,6 +294,9 @@ void LocalService::drop(Connection& c, const std::string& why) {
   c.dropped = true;
   c.out = plat::Buffer();
   c.held.clear();
+  if (&c != taking_) c.in.rr = c.in.rb = plat::Buffer();
+  buffered_ -= c.buffered;
+  c.buffered = 0;
   dropped_.push_back(c.id);
   if (!why.empty()) log("dropped connection " + std::to_string(c.id) + ": " + why);
 }
@@ -355,10 +375,12 @@ bool LocalService::queue(Connection& to, uint8_t id, const plat::Buffer& body) {
                  std::to_string(limits.max_pending_bytes));
     return false;
   }
+  if (!grow_buffer(to, to.out, frame, limits.max_pending_bytes)) return false;
   if (!wire::send_frame(to.out, id, body, wire::Writer::kService)) return false;
   if (relaying_ && relaying_ != &to) relaying_->relay.level += static_cast<double>(frame);
   list_for_flush(to);
-  return true;
+  count_buffers(to);
+  return !to.dropped;
 }
 
 // Socket-less connections keep their output for whoever reads it.
@@ -406,6 +428,7 @@ bool LocalService::flush(Connection& c) {
   c.blocked = sent < size;
   c.writable = false;
   shrink_buffers(c);
+  count_buffers(c);
   return true;
 }
 

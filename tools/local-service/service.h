@@ -86,6 +86,7 @@ struct Connection {
   bool blocked = false;       // its socket took not all that waited: sent again once writable
   bool writable = false;      // the last socket poll found room to send
   RelayMeter relay;           // what it had relayed to others lately (relay.h)
+  size_t buffered = 0;        // its buffers at their last count, in the service's total (budget.cpp)
 };
 
 // A registered account: the two digests a password login must match.
@@ -115,10 +116,20 @@ struct ServiceLimits {
   // refused.
   size_t max_early_store_bytes = size_t{64} << 10;
 
-  // What clients make the service keep, in all (budget.h); a request past it
-  // is refused. Within it, the caps of each kind. The defaults keep what every
-  // login receives under a quarter of max_pending_bytes (unsound_limits).
-  size_t memory_budget_bytes = size_t{256} << 20;
+  // What clients make the service hold, in all: the connections' buffers
+  // (max_buffered_bytes of it) and, in the rest, what it stores for them
+  // (budget.h); a request past it is refused. Within it, the caps of each
+  // kind. The defaults keep what every login receives under a quarter of
+  // max_pending_bytes (unsound_limits).
+  size_t memory_budget_bytes = size_t{384} << 20;
+  // The share of the budget for every connection's buffers: the bytes coming
+  // in, the bytes waiting to go out and its send caches. When they would pass
+  // it, the connection holding the most is dropped.
+  size_t max_buffered_bytes = size_t{128} << 20;
+  // What is left of the budget for what the service stores.
+  size_t stored_budget_bytes() const {
+    return memory_budget_bytes > max_buffered_bytes ? memory_budget_bytes - max_buffered_bytes : 0;
+  }
   size_t max_value_bytes = size_t{32} << 10;  // a global or store value: its key and its value
   // The name of a variable or the key of a value; longer ones are neither
   // kept nor relayed, so the service's own name caches towards each client
@@ -208,9 +219,14 @@ class LocalService {
   size_t buffered_bytes() const;
   // Bytes the service holds for its clients by the memory budget (budget.h).
   size_t held_bytes() const { return budget.held.total(); }
+  // What the connections' buffers hold by the service's running count,
+  // against limits.max_buffered_bytes (budget.cpp).
+  size_t buffers_counted() const { return buffered_; }
   // The most one login can receive under the caps; empty when that stays
-  // under a quarter of the pending limit and every data block can be
-  // delivered, else one line that says what does not (budget.cpp).
+  // under a quarter of the pending limit, every data block can be delivered
+  // and the buffers' share holds one connection at its limits and leaves part
+  // of the budget for what is stored, else one line that says what does not
+  // (budget.cpp).
   size_t login_burst_bound() const;
   std::string unsound_limits() const;
   // Sends every list that changed since the last call once to each player of
@@ -311,6 +327,17 @@ class LocalService {
 
  private:
   friend HeldBytes measure_held(const LocalService& s);
+  friend size_t measure_buffers(const LocalService& s);
+  // Counts the connection's buffers anew into the total, dropping the
+  // connection holding the most while the total is past its share.
+  void count_buffers(Connection& c);
+  // Makes room for `more` bytes that connection `c` is about to add to its
+  // buffers: while they would take the total past its share, the connection
+  // holding the most (counting those bytes) is dropped, `c` too perhaps.
+  void fit_buffers(Connection& c, size_t more);
+  // Grows a buffer to hold `more` bytes past its position before they are
+  // written, within the buffers' share; false when `c` was dropped instead.
+  bool grow_buffer(Connection& c, plat::Buffer& b, size_t more, size_t most);
   // Ends a connection: its login, then what it holds (budget.cpp). Every
   // close goes through it, so the budget is credited whatever ended it.
   void end_connection(Connection& c);
@@ -381,6 +408,8 @@ class LocalService {
   std::vector<int> to_flush_;       // connections with output or held positions
   std::vector<int> dropped_;        // marked dropped, to close at the end of the poll
   Connection* relaying_ = nullptr;  // the sender whose frame is handled now
+  Connection* taking_ = nullptr;    // the connection whose bytes are cut into frames now
+  size_t buffered_ = 0;             // what the live connections' buffers hold (budget.cpp)
   PositionBatch positions_;         // received, not yet relayed (relay.cpp)
   int64_t last_wake_ms_ = 0;        // when wait() last returned (the steady clock)
   // The listener and every socket in one epoll set, each by its connection

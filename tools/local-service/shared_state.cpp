@@ -56,7 +56,7 @@ bool crossed(LocalService& s, WriteLog& writes, const std::string& key, bool exi
       s.budget.credit(Held::kValues, gone * kEntryCost);
     }
     // Not noted: sent back to be sure.
-    if (writes.size() >= kMaxWritesLogged || !s.budget.fits(kEntryCost, s.limits.memory_budget_bytes))
+    if (writes.size() >= kMaxWritesLogged || !s.budget.fits(kEntryCost, s.limits.stored_budget_bytes()))
       return true;
     s.budget.charge(Held::kValues, kEntryCost);
     it = writes.emplace(h, LastWrite{}).first;

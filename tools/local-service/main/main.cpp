@@ -7,10 +7,11 @@
 // default); the limits are --max-frame-bytes N, --max-pending-bytes N,
 // --max-connections N, --handshake-timeout-ms N and
 // --max-relay-bytes-per-second N, then the memory budget and the caps within
-// it (the bytes held for a login among them), --memory-budget-bytes N and the
-// --max-... flags of kCaps (see ServiceLimits for their defaults). Limits
-// under which a login could receive more than a quarter of the pending limit
-// are refused at start-up with one line saying so.
+// it (the bytes held for a login and the connections' buffers among them),
+// --memory-budget-bytes N and the --max-... flags of kCaps (see ServiceLimits
+// for their defaults). Unsound limits (a login that could receive more than a
+// quarter of the pending limit, among others) are refused at start-up with
+// one line saying so.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ struct Cap {
 };
 constexpr Cap kCaps[] = {
     {"--memory-budget-bytes", &ServiceLimits::memory_budget_bytes, 1},
+    {"--max-buffered-bytes", &ServiceLimits::max_buffered_bytes, 1},
     {"--max-value-bytes", &ServiceLimits::max_value_bytes, 1},
     {"--max-key-bytes", &ServiceLimits::max_key_bytes, 1},
     {"--max-store-values", &ServiceLimits::max_store_values, 0},
