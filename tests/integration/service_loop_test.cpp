@@ -173,26 +173,6 @@ class ServiceLoopTest : public itest::LocalServiceTest {
     got.take(service.connection(bob)->out.data(), service.connection(bob)->out.tell());
     return got.heard("hello from " + a);
   }
-  // Games that log in and see each other, and a chat line from the first to the others.
-  bool games_chat(const std::vector<Game*>& games, const std::string& line) {
-    if (!run_until([&] {
-          for (Game* g : games)
-            for (Game* o : games)
-              if (g != o && (g->logins != 1 || !g->mirror_of(o->id()))) return false;
-          return true;
-        }))
-      return false;
-    std::vector<double> before;
-    for (Game* g : games) before.push_back(g->client->kiv_chat_num());
-    games[0]->client->kiv_chat(line, 255.0);
-    return run_until([&] {
-      for (size_t i = 1; i < games.size(); ++i) {
-        kiv::Client& c = *games[i]->client;
-        if (c.kiv_chat_num() != before[i] + 1 || c.kiv_chat_get_text(before[i]) != line) return false;
-      }
-      return true;
-    });
-  }
   // Sends the whole stream, polling the service while the socket is full.
   void send_all(RawClient& c, const plat::Buffer& stream, const std::function<void()>& meanwhile) {
     for (size_t sent = 0; sent < stream.tell();) {
@@ -367,7 +347,7 @@ TEST_F(ServiceLoopTest, AFlooderIsThrottledNotItsReader) {
 
   Game* ann = add_game<Game>("Guest_ann");
   Game* bob = add_game<Game>("Guest_bob");
-  EXPECT_TRUE(games_chat({ann, bob}, "we got in"));
+  EXPECT_TRUE(chat_works({ann, bob}, "we got in"));
 }
 
 // The program's own loop: wait() for the sockets, then poll() what they
