@@ -20,15 +20,7 @@ namespace {
 
 using itest::RawClient;
 
-struct Game : itest::Game {
-  int logins = 0;
-
-  Game(int port, const std::string& name) : itest::Game(port, {.players = true}) {
-    client->kiv_login_set_username(name);
-    client->kiv_login_execute(success_counter("on_login", logins));
-  }
-  double id() { return static_cast<double>(client->kiv_self_playerid()); }
-};
+using Game = itest::GuestGame;
 
 class AbuseTest : public itest::LocalServiceTest {
  protected:

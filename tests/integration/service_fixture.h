@@ -106,6 +106,17 @@ struct Game {
   }
 };
 
+// A game with players that logs in as a guest of the name at once, counting its logins that succeeded.
+struct GuestGame : Game {
+  int logins = 0;
+
+  GuestGame(int port, const std::string& name) : Game(port, {.players = true}) {
+    client->kiv_login_set_username(name);
+    client->kiv_login_execute(success_counter("on_login", logins));
+  }
+  double id() { return static_cast<double>(client->kiv_self_playerid()); }
+};
+
 class LocalServiceTest : public testing::Test {
  protected:
   kiv::local::LocalService service;

@@ -48,10 +48,11 @@ void send_session_id(LocalService& s, int to, uint32_t id) {
   s.send(to, kSession, body);
 }
 
-void send_session_list(LocalService& s, Connection& to) {
+// The same for every player of the game: made once, sent to each.
+plat::Buffer session_list(const ListsState& lists, double game) {
   std::vector<const GroupSession*> listed;
-  for (const auto& [id, session] : s.lists.sessions)
-    if (session.game == to.request.game_id && listed.size() < kMaxListed) listed.push_back(&session);
+  for (const auto& [id, session] : lists.sessions)
+    if (session.game == game && listed.size() < kMaxListed) listed.push_back(&session);
   plat::Buffer body;
   body.write_u8(static_cast<uint32_t>(listed.size()));
   for (const GroupSession* session : listed) {
@@ -60,7 +61,7 @@ void send_session_list(LocalService& s, Connection& to) {
     body.write_u8(static_cast<uint32_t>(std::min<size_t>(255, session->members.size())));
     wire::XServer_writestring(body, session->tag);
   }
-  s.send(to, kSessionList, body);
+  return body;
 }
 
 // Takes the player out of its session; an empty session ends. True when it was in one.
@@ -295,7 +296,7 @@ void LocalService::end_versus(double game) {
 
 void LocalService::groups_login(Connection& c) {
   const double game = c.request.game_id;
-  send_session_list(*this, c);
+  send(c, kSessionList, session_list(lists, game));
   auto scores = lists.team_scores.find(game);
   if (scores != lists.team_scores.end()) {
     for (const auto& [team, score] : scores->second) {
@@ -317,8 +318,10 @@ void LocalService::groups_login(Connection& c) {
 }
 
 void LocalService::publish_session_lists() {
-  for (double game : std::exchange(lists.sessions_changed, {}))
-    for_game(game, nullptr, [&](Connection& o) { send_session_list(*this, o); });
+  for (double game : std::exchange(lists.sessions_changed, {})) {
+    const plat::Buffer body = session_list(lists, game);
+    for_game(game, nullptr, [&](Connection& o) { send(o, kSessionList, body); });
+  }
 }
 
 void LocalService::groups_logout(Connection& c) {

@@ -38,7 +38,7 @@ const ListDefinition* definition(const std::vector<ListDefinition>& list, uint32
   return nullptr;
 }
 
-void send_definition(LocalService& s, int to, uint8_t message, const ListDefinition& d) {
+void send_definition(LocalService& s, Connection& to, uint8_t message, const ListDefinition& d) {
   plat::Buffer body;
   body.write_u32(d.id);
   wire::XServer_writestring(body, d.text);
@@ -46,23 +46,28 @@ void send_definition(LocalService& s, int to, uint8_t message, const ListDefinit
   s.send(to, message, body);
 }
 
-void send_u32(LocalService& s, int to, uint8_t message, uint32_t value) {
+void send_u32(LocalService& s, Connection& to, uint8_t message, uint32_t value) {
   plat::Buffer body;
   body.write_u32(value);
   s.send(to, message, body);
 }
 
-void send_entries(LocalService& s, int to, uint32_t list, const HighscoreTable& t) {
-  for (const ScoreEntry& e : t.entries) {
-    plat::Buffer body;
-    body.write_u32(list);
-    wire::XServer_writestring(body, e.name);
-    body.write_f64(e.score);
-    s.send(to, kHighscoreEntry, body);
+// A list's entries as message bodies, the same for every receiver.
+std::vector<plat::Buffer> entry_bodies(uint32_t list, const HighscoreTable& t) {
+  std::vector<plat::Buffer> bodies(t.entries.size());
+  for (size_t i = 0; i < t.entries.size(); ++i) {
+    bodies[i].write_u32(list);
+    wire::XServer_writestring(bodies[i], t.entries[i].name);
+    bodies[i].write_f64(t.entries[i].score);
   }
+  return bodies;
 }
 
-void send_user(LocalService& s, int to, uint8_t message, uint32_t user, const std::string& name) {
+void send_entries(LocalService& s, Connection& to, const std::vector<plat::Buffer>& bodies) {
+  for (const plat::Buffer& body : bodies) s.send(to, kHighscoreEntry, body);
+}
+
+void send_user(LocalService& s, Connection& to, uint8_t message, uint32_t user, const std::string& name) {
   plat::Buffer body;
   body.write_u32(user);
   wire::XServer_writestring(body, name);
@@ -147,7 +152,7 @@ void forget_user(LocalService& s, const std::string& name) {
 void notify_friends_of(LocalService& s, const Connection& c, uint8_t message) {
   for (Connection* o : s.players())
     if (o != &c && has_friend(s.lists.friends, o->lists.user_id, c.lists.user_id))
-      send_user(s, o->id, message, c.lists.user_id, c.name);
+      send_user(s, *o, message, c.lists.user_id, c.name);
 }
 
 }  // namespace
@@ -195,9 +200,10 @@ void LocalService::publish_changes() {
     const GameScores& scores = lists.view(game);
     auto t = scores.highscores.find(list);
     if (t == scores.highscores.end()) continue;
+    const std::vector<plat::Buffer> entries = entry_bodies(list, t->second);
     for_game(game, nullptr, [&](Connection& o) {
-      send_u32(*this, o.id, kHighscoreCleared, list);
-      send_entries(*this, o.id, list, t->second);
+      send_u32(*this, o, kHighscoreCleared, list);
+      send_entries(*this, o, entries);
     });
   }
 }
@@ -222,7 +228,7 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
       if (cost > 0 && !fits_budget(c, cost, "an achievement")) return true;
       budget.charge(Held::kScores, cost);
       game->reached[c.name].insert(a);
-      send_u32(*this, c.id, kAchievementReached, a);
+      send_u32(*this, c, kAchievementReached, a);
       return true;
     }
     case kStatisticValue: {
@@ -282,8 +288,8 @@ bool LocalService::serve_lists(Connection& c, uint8_t id, plat::Buffer& p, size_
         }
         budget.charge(Held::kUsers, kEntryCost);
         list->second.push_back(other);
-        send_user(*this, c.id, kFriend, other, name);
-        if (online(*this, other)) send_user(*this, c.id, kFriendOnline, other, name);
+        send_user(*this, c, kFriend, other, name);
+        if (online(*this, other)) send_user(*this, c, kFriendOnline, other, name);
       }
       send_u8(c, kFriendRequest, result);
       return true;
@@ -300,17 +306,17 @@ void LocalService::lists_login(Connection& c) {
     body.write_u32(list);
     wire::XServer_writestring(body, t.title);
     send(c, kHighscoreList, body);
-    send_entries(*this, c.id, list, t);
+    send_entries(*this, c, entry_bodies(list, t));
   }
   auto reached = game.reached.find(c.name);
   for (const ListDefinition& d : game.achievements) {
-    send_definition(*this, c.id, kAchievementDefined, d);
+    send_definition(*this, c, kAchievementDefined, d);
     if (reached != game.reached.end() && reached->second.count(d.id))
-      send_u32(*this, c.id, kAchievementReached, d.id);
+      send_u32(*this, c, kAchievementReached, d.id);
   }
   auto values = game.stat_values.find(c.name);
   for (const ListDefinition& d : game.statistics) {
-    send_definition(*this, c.id, kStatisticDefined, d);
+    send_definition(*this, c, kStatisticDefined, d);
     if (values == game.stat_values.end()) continue;
     auto v = values->second.find(d.id);
     if (v == values->second.end()) continue;
@@ -322,8 +328,8 @@ void LocalService::lists_login(Connection& c) {
   Friends& f = lists.friends;
   if (auto list = f.lists.find(c.lists.user_id); list != f.lists.end())
     for (uint32_t other : list->second) {
-      send_user(*this, c.id, kFriend, other, f.names[other]);
-      if (online(*this, other)) send_user(*this, c.id, kFriendOnline, other, f.names[other]);
+      send_user(*this, c, kFriend, other, f.names[other]);
+      if (online(*this, other)) send_user(*this, c, kFriendOnline, other, f.names[other]);
     }
   notify_friends_of(*this, c, kFriendOnline);
   groups_login(c);
