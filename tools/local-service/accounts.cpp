@@ -263,7 +263,7 @@ void LocalService::send_player_state(Connection& to, const Connection& from) {
 // The master player is the earliest joined of the logged-in players; every
 // player hears of it when it changes, a newcomer at its login.
 void LocalService::announce_master() {
-  const std::vector<Connection*> all = players();
+  const std::vector<Connection*>& all = players();  // a send marks a drop; the list changes only at close
   if (all.empty()) {
     master_ = 0;
     return;
