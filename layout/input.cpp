@@ -41,9 +41,13 @@ long clamp_position(double v, size_t len) {
 }  // namespace
 
 void Wle::wle_tick(int root, double x1, double y1, double x2, double y2) {
+  wle_tick(root, x1, y1, x2, y2, engine_.mouse_x(), engine_.mouse_y());
+}
+
+void Wle::wle_tick(int root, double x1, double y1, double x2, double y2, double mx, double my) {
   if (!live(root)) return;
   tween_factor_ = engine_.room_speed > 0 ? 60 / engine_.room_speed : 1;
-  const int need = wle_step(root, engine_.mouse_x(), engine_.mouse_y());
+  const int need = wle_step(root, mx, my);
   if (!live(root)) return;
   if (need != 0 || num(root, prop::x1) != x1 || num(root, prop::y1) != y1 || num(root, prop::x2) != x2 ||
       num(root, prop::y2) != y2)

@@ -187,6 +187,8 @@ class Wle {
 
   // ---- Input step and UI events --------------------------------------------
   void wle_tick(int root, double x1, double y1, double x2, double y2);
+  // The same tick with the mouse taken to be at (mx, my).
+  void wle_tick(int root, double x1, double y1, double x2, double y2, double mx, double my);
   int wle_step(int root, double mx, double my);
   void wle_focus(int e);
   void wle_textbox_select_all(int e);

@@ -39,19 +39,12 @@ constexpr CloseArrow kCloseArrows[] = {
 // the panel: neither a press nor a hover reaches it.
 void Windows::tick(int type, double x1, double y1, double x2, double y2, bool covered) {
   if (!slots_[type].open) return;
-  const int root = slots_[type].root;
   if (!covered) {
-    wle_.wle_tick(root, x1, y1, x2, y2);
+    wle_.wle_tick(slots_[type].root, x1, y1, x2, y2);
     return;
   }
-  // The tick with the mouse far off the room; the keyboard's own tick in
-  // this frame has set the tween time factor.
-  constexpr double kAway = -1e9;
-  const int need = wle_.wle_step(root, kAway, kAway);
-  if (!wle_.live(root)) return;
-  if (need != 0 || wle_.num(root, wle::prop::x1) != x1 || wle_.num(root, wle::prop::y1) != y1 ||
-      wle_.num(root, wle::prop::x2) != x2 || wle_.num(root, wle::prop::y2) != y2)
-    wle_.wle_position(root, x1, y1, x2, y2);
+  constexpr double kAway = -1e9;  // far off the room: nothing is under it
+  wle_.wle_tick(slots_[type].root, x1, y1, x2, y2, kAway, kAway);
 }
 
 bool Windows::inside(int e, double x, double y) const {
